@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "calendar/calendar.hpp"
+
+namespace {
+
+struct FieldsCase {
+  std::string text;
+  std::int16_t month;
+  std::int16_t day;
+  std::int16_t year;
+};
+
+class DateFields : public testing::TestWithParam<FieldsCase> {};
+
+TEST_P(DateFields, AreReadByFixedPositions) {
+  const auto& c = GetParam();
+  EXPECT_EQ(calendar::DateMonth(c.text), c.month);
+  EXPECT_EQ(calendar::DateDay(c.text), c.day);
+  EXPECT_EQ(calendar::DateYear(c.text), c.year);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, DateFields,
+    testing::Values(FieldsCase{"01-01-1980", 1, 1, 1980}, FieldsCase{"", 0, 0, 0}, FieldsCase{"12-31", 12, 31, 0},
+                    FieldsCase{"1-1-1990", 1, -1, 90}, FieldsCase{" 1- 1-1990", 1, 1, 1990},
+                    FieldsCase{"01-01-19 99", 1, 1, 1999}, FieldsCase{"07/04/1776", 7, 4, 1776},
+                    FieldsCase{"1", 1, 0, 0}, FieldsCase{"01-0", 1, 0, 0}, FieldsCase{"01-01-", 1, 1, 0},
+                    FieldsCase{"xx-yy-&H7D0", 0, 0, 2000}, FieldsCase{"01-01-2E3", 1, 1, 2000},
+                    FieldsCase{"01-01-1990.5", 1, 1, 1990}, FieldsCase{"01-01-1991.5", 1, 1, 1992},
+                    FieldsCase{"01-01-1990ABC", 1, 1, 1990}, FieldsCase{"01-01-2000%", 1, 1, 2000}));
+
+TEST(DateFields, ReadOnlyTheirOwnField) {
+  // The month field is refused, yet the day and year fields read normally.
+  EXPECT_THROW((void)calendar::DateMonth("%1-01-1990"), calendar::FieldError);
+  EXPECT_EQ(calendar::DateDay("%1-01-1990"), 1);
+  EXPECT_EQ(calendar::DateYear("%1-01-1990"), 1990);
+}
+
+}  // namespace
