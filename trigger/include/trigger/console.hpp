@@ -1,0 +1,31 @@
+// The console layer as the run sees it: the three screen operations and the
+// one way in which a failure ends the program.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "trigger/fatal_report.hpp"
+
+namespace trigger {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Blanks the whole screen, row 25 too; cursor to row 1, column 1.
+  virtual void ClearScreen() = 0;
+  // Rows 1-25, columns 1-80; any other position ends the program with error
+  // 5 "Illegal function call" before anything moves.
+  virtual void MoveCursor(std::int16_t row, std::int16_t column,
+                          std::source_location where = std::source_location::current()) = 0;
+  // Writes the text at the cursor under the fits rule, then a line end when
+  // endsLine is true.
+  virtual void WriteText(std::string_view text, bool endsLine) = 0;
+  // Reports the failure and ends the program with exit status 0.
+  [[noreturn]] virtual void FatalError(ErrorNumber number,
+                                       std::source_location where = std::source_location::current()) = 0;
+};
+
+}  // namespace trigger

@@ -1,0 +1,44 @@
+// The fatal error report: error numbers, their message texts, the failure
+// location and the report's exact bytes. Pure.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace trigger {
+
+using ErrorNumber = std::uint8_t;
+
+namespace error {
+inline constexpr ErrorNumber kIllegalFunctionCall = 5;
+inline constexpr ErrorNumber kOverflow = 6;
+inline constexpr ErrorNumber kOutOfMemory = 7;
+inline constexpr ErrorNumber kTypeMismatch = 13;
+inline constexpr ErrorNumber kOutOfStringSpace = 14;
+inline constexpr ErrorNumber kDeviceIoError = 57;
+inline constexpr ErrorNumber kDiskFull = 61;
+inline constexpr ErrorNumber kTooManyFiles = 67;
+inline constexpr ErrorNumber kDeviceUnavailable = 68;
+inline constexpr ErrorNumber kPermissionDenied = 70;
+inline constexpr ErrorNumber kDiskNotReady = 71;
+inline constexpr ErrorNumber kDiskMediaError = 72;
+inline constexpr ErrorNumber kPathFileAccessError = 75;
+inline constexpr ErrorNumber kPathNotFound = 76;
+}  // namespace error
+
+// The message text of an error number; "Unprintable error" for a number
+// without an entry.
+[[nodiscard]] std::string_view ErrorMessage(ErrorNumber number);
+
+// "XXXX:YYYY" in capital hexadecimal digits: a digest of the source file's
+// name, then the line. The same failing place gives the same location on
+// every run and in every build directory.
+[[nodiscard]] std::string FailureLocation(const std::source_location& where);
+
+// 13 10, the message, " in module ", the module name, " at address ", the
+// location, 13 10.
+[[nodiscard]] std::string FatalReport(ErrorNumber number, std::string_view moduleName, std::string_view location);
+
+}  // namespace trigger

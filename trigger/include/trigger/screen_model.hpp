@@ -1,0 +1,77 @@
+// The 80x25 text screen as data: cells, cursor, and what each screen
+// operation does to them. Pure; the terminal renderer and the redirected
+// display draw from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace trigger {
+
+inline constexpr std::uint8_t kNormalAttribute = 0x07;  // light grey on black
+
+struct Cell {
+  std::uint8_t byte = ' ';
+  std::uint8_t attribute = kNormalAttribute;
+  // False until the program writes or clears the cell: what the terminal
+  // showed before the program started is not known and is never drawn over.
+  bool known = false;
+
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct CursorPosition {
+  std::int16_t row = 1;
+  std::int16_t column = 1;
+
+  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+class ScreenModel {
+ public:
+  static constexpr std::int16_t kRows = 25;
+  static constexpr std::int16_t kColumns = 80;
+  static constexpr std::int16_t kTextWindowRows = 24;  // row 25 never scrolls
+  static constexpr std::int16_t kWrapPending = kColumns + 1;
+
+  // What happened since the last TakeEvents(), for the renderer.
+  struct Events {
+    int scrolls = 0;  // text window scrolled up by one row, this many times
+    int bells = 0;
+  };
+
+  void Clear();
+  // False, with nothing moved, when the position is off the screen.
+  [[nodiscard]] bool MoveCursor(std::int16_t row, std::int16_t column);
+  void WriteText(std::string_view text, bool endsLine);
+  // A 13 10 of the fatal report: column 1 of the next row, never below 24.
+  void FollowReportLineEnd();
+
+  [[nodiscard]] const Cell& At(std::int16_t row, std::int16_t column) const;
+  [[nodiscard]] CursorPosition Cursor() const { return cursor_; }
+  // Where the terminal's cursor belongs: the cursor as the last positioning,
+  // screen control byte or line end (other than one made by a wrap) left it.
+  [[nodiscard]] CursorPosition PlacedCursor() const { return placed_; }
+  Events TakeEvents();
+
+ private:
+  void LineEnd();
+  void PutByte(std::uint8_t byte);
+  void ControlByte(std::uint8_t byte);
+  void Place() { placed_ = cursor_; }
+  Cell& CellAt(std::int16_t row, std::int16_t column);
+
+  std::array<Cell, static_cast<std::size_t>(kRows) * kColumns> cells_{};
+  CursorPosition cursor_;
+  CursorPosition placed_;
+  Events events_;
+};
+
+// True for the bytes that act on the screen instead of being drawn.
+[[nodiscard]] constexpr bool IsScreenControlByte(std::uint8_t byte) {
+  return byte == 7 || byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte == 13 ||
+         (byte >= 28 && byte <= 31);
+}
+
+}  // namespace trigger

@@ -1,0 +1,55 @@
+// The console layer on the real process: the screen drawn in the user's
+// terminal when standard output is one, a plain byte stream into standard
+// output when it is not, and the fatal error report.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "trigger/console.hpp"
+#include "trigger/redirected_stream.hpp"
+#include "trigger/screen_model.hpp"
+#include "trigger/terminal_renderer.hpp"
+
+namespace trigger {
+
+class TextScreen final : public Console {
+ public:
+  // Sets the program up: settles the output sink, switches the interrupt key
+  // off and stops typed keys from echoing. moduleName is the 8-character name
+  // that the fatal error report shows.
+  explicit TextScreen(std::string moduleName);
+  TextScreen(const TextScreen&) = delete;
+  TextScreen& operator=(const TextScreen&) = delete;
+  ~TextScreen() override;
+
+  void ClearScreen() override;
+  void MoveCursor(std::int16_t row, std::int16_t column,
+                  std::source_location where = std::source_location::current()) override;
+  void WriteText(std::string_view text, bool endsLine) override;
+  [[noreturn]] void FatalError(ErrorNumber number,
+                               std::source_location where = std::source_location::current()) override;
+
+  // The normal end of the program: the cursor shown again at the layer's
+  // cursor and the terminal's settings restored. Returns the exit status, 0.
+  int End();
+
+ private:
+  void Draw();
+  void KeyWait();
+  void RestoreTerminal();
+
+  std::string moduleName_;
+  bool outputIsTerminal_;
+  int displayFd_ = -1;   // where the screen is drawn, or -1 when there is none
+  bool ownsDisplay_ = false;
+  ScreenModel model_;
+  std::optional<TerminalRenderer> renderer_;
+  RedirectedStream stream_;
+  bool ended_ = false;
+};
+
+}  // namespace trigger

@@ -1,0 +1,48 @@
+#include "trigger/redirected_stream.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trigger {
+
+void RedirectedStream::LineEnd(std::string& out) {
+  out += "\r\n";
+  column_ = 1;
+}
+
+std::string RedirectedStream::Write(std::string_view text, bool endsLine) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  // The fits rule, with the stream column in place of the cursor column.
+  if (column_ > 1 && static_cast<std::int64_t>(text.size()) > 81 - column_) {
+    LineEnd(out);
+  }
+  for (const char c : text) {
+    switch (c) {
+      case '\n':
+      case '\r':
+        LineEnd(out);
+        break;
+      case '\t':
+        out += c;
+        column_ = ((column_ - 1) / 8 + 1) * 8 + 1;
+        break;
+      case '\v':
+      case '\f':
+        out += c;
+        column_ = 1;
+        break;
+      default:
+        out += c;
+        ++column_;
+        break;
+    }
+  }
+  if (endsLine) {
+    LineEnd(out);
+  }
+  return out;
+}
+
+}  // namespace trigger

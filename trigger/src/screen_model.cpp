@@ -1,0 +1,151 @@
+#include "trigger/screen_model.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace trigger {
+namespace {
+
+constexpr std::size_t Index(std::int16_t row, std::int16_t column) {
+  return static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + static_cast<std::size_t>(column - 1);
+}
+
+constexpr Cell kBlank{' ', kNormalAttribute, true};
+
+}  // namespace
+
+const Cell& ScreenModel::At(std::int16_t row, std::int16_t column) const { return cells_[Index(row, column)]; }
+
+Cell& ScreenModel::CellAt(std::int16_t row, std::int16_t column) { return cells_[Index(row, column)]; }
+
+ScreenModel::Events ScreenModel::TakeEvents() {
+  const Events taken = events_;
+  events_ = {};
+  return taken;
+}
+
+void ScreenModel::Clear() {
+  cells_.fill(kBlank);
+  cursor_ = {1, 1};
+  Place();
+}
+
+bool ScreenModel::MoveCursor(std::int16_t row, std::int16_t column) {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) {
+    return false;
+  }
+  cursor_ = {row, column};
+  Place();
+  return true;
+}
+
+// Column 1; on rows 24 and 25 the text window (rows 1-24) scrolls up by one
+// row and the cursor stays on row 24. Row 25 is never touched.
+void ScreenModel::LineEnd() {
+  cursor_.column = 1;
+  if (cursor_.row >= kTextWindowRows) {
+    for (std::int16_t row = 1; row < kTextWindowRows; ++row) {
+      for (std::int16_t column = 1; column <= kColumns; ++column) {
+        CellAt(row, column) = CellAt(static_cast<std::int16_t>(row + 1), column);
+      }
+    }
+    for (std::int16_t column = 1; column <= kColumns; ++column) {
+      CellAt(kTextWindowRows, column) = kBlank;
+    }
+    cursor_.row = kTextWindowRows;
+    ++events_.scrolls;
+  } else {
+    ++cursor_.row;
+  }
+}
+
+void ScreenModel::FollowReportLineEnd() {
+  cursor_.column = 1;
+  cursor_.row = static_cast<std::int16_t>(cursor_.row + 1 > kTextWindowRows ? kTextWindowRows : cursor_.row + 1);
+  Place();
+}
+
+void ScreenModel::PutByte(std::uint8_t byte) {
+  if (cursor_.column == kWrapPending) {
+    LineEnd();  // a wrap: the terminal's cursor does not follow it
+  }
+  CellAt(cursor_.row, cursor_.column) = Cell{byte, kNormalAttribute, true};
+  ++cursor_.column;
+}
+
+// While wrap is pending the cursor-moving bytes act as if at column 80.
+void ScreenModel::ControlByte(std::uint8_t byte) {
+  const auto column = static_cast<std::int16_t>(cursor_.column > kColumns ? kColumns : cursor_.column);
+  switch (byte) {
+    case 7:
+      ++events_.bells;
+      break;
+    case 9:
+      do {
+        PutByte(' ');
+      } while (cursor_.column != kWrapPending && (cursor_.column - 1) % 8 != 0);
+      break;
+    case 10:
+    case 13:
+      LineEnd();
+      break;
+    case 11:
+      cursor_ = {1, 1};
+      break;
+    case 12:
+      Clear();
+      break;
+    case 28:  // right; from column 80 to the next row, except on rows 24 and 25
+      if (column < kColumns) {
+        cursor_.column = static_cast<std::int16_t>(column + 1);
+      } else if (cursor_.row < kTextWindowRows) {
+        cursor_ = {static_cast<std::int16_t>(cursor_.row + 1), 1};
+      }
+      break;
+    case 29:  // left; from column 1 to column 80 of the row above, except on rows 1 and 25
+      if (column > 1) {
+        cursor_.column = static_cast<std::int16_t>(column - 1);
+      } else if (cursor_.row > 1 && cursor_.row < kRows) {
+        cursor_ = {static_cast<std::int16_t>(cursor_.row - 1), kColumns};
+      }
+      break;
+    case 30:  // up, except on rows 1 and 25
+      if (cursor_.row > 1 && cursor_.row < kRows) {
+        --cursor_.row;
+      }
+      break;
+    case 31:  // down, except on rows 24 and 25
+      if (cursor_.row < kTextWindowRows) {
+        ++cursor_.row;
+      }
+      break;
+    default:
+      break;
+  }
+  Place();
+}
+
+void ScreenModel::WriteText(std::string_view text, bool endsLine) {
+  // Fits rule: a text that does not fit on the rest of the line starts on
+  // the next one, unless the cursor is already at column 1.
+  const std::size_t room = static_cast<std::size_t>(kColumns + 1 - cursor_.column);
+  if (cursor_.column > 1 && text.size() > room) {
+    LineEnd();
+    Place();
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (IsScreenControlByte(byte)) {
+      ControlByte(byte);
+    } else {
+      PutByte(byte);
+    }
+  }
+  if (endsLine) {
+    LineEnd();
+    Place();
+  }
+}
+
+}  // namespace trigger

@@ -1,0 +1,181 @@
+#include "trigger/text_screen.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "terminal_session.hpp"
+#include "trigger/fatal_report.hpp"
+#include "trigger/glyphs.hpp"
+#include "trigger/open_files.hpp"
+
+namespace trigger {
+namespace {
+
+constexpr int kInput = 0;
+constexpr int kOutput = 1;
+
+// Writes everything, or as much as the descriptor takes; failures are ignored.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty() && fd >= 0) {
+    const auto written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      return IsUtf8LocaleName(value);
+    }
+  }
+  return false;
+}
+
+TerminalRenderer RendererFor(int fd) {
+  winsize size{};
+  std::int16_t rows = ScreenModel::kRows;
+  std::int16_t columns = ScreenModel::kColumns;
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = static_cast<std::int16_t>(size.ws_row > 999 ? 999 : size.ws_row);
+    columns = static_cast<std::int16_t>(size.ws_col > 999 ? 999 : size.ws_col);
+  }
+  return TerminalRenderer(rows, columns, LocaleIsUtf8());
+}
+
+void SleepMilliseconds(long milliseconds) {
+  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+TextScreen::TextScreen(std::string moduleName)
+    : moduleName_(std::move(moduleName)), outputIsTerminal_(::isatty(kOutput) == 1) {
+  if (outputIsTerminal_) {
+    displayFd_ = kOutput;
+  } else {
+    // Redirected: the display is the controlling terminal, if there is one.
+    displayFd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    ownsDisplay_ = displayFd_ >= 0;
+  }
+  if (displayFd_ >= 0) {
+    renderer_.emplace(RendererFor(displayFd_));
+  }
+  int terminalFd = -1;
+  if (::isatty(kInput) == 1) {
+    terminalFd = kInput;
+  } else if (displayFd_ >= 0) {
+    terminalFd = displayFd_;
+  }
+  terminal_session::Begin(terminalFd, displayFd_);
+}
+
+TextScreen::~TextScreen() {
+  if (!ended_) {
+    RestoreTerminal();
+  }
+}
+
+void TextScreen::Draw() {
+  const auto events = model_.TakeEvents();
+  if (renderer_) {
+    WriteAll(displayFd_, renderer_->Update(model_, events));
+    terminal_session::NoteCursor(model_.PlacedCursor(), true);
+  }
+}
+
+void TextScreen::ClearScreen() {
+  model_.Clear();
+  Draw();
+}
+
+void TextScreen::MoveCursor(std::int16_t row, std::int16_t column, std::source_location where) {
+  if (!model_.MoveCursor(row, column)) {
+    FatalError(error::kIllegalFunctionCall, where);
+  }
+  Draw();
+}
+
+void TextScreen::WriteText(std::string_view text, bool endsLine) {
+  if (outputIsTerminal_) {
+    model_.WriteText(text, endsLine);
+    Draw();
+  } else {
+    WriteAll(kOutput, stream_.Write(text, endsLine));
+  }
+}
+
+void TextScreen::KeyWait() {
+  WriteAll(kOutput, "\r\nHit any key to return to system");
+  model_.FollowReportLineEnd();
+  terminal_session::NoteCursor(model_.PlacedCursor(), renderer_ && renderer_->Started());
+  SleepMilliseconds(250);
+  ::tcflush(kInput, TCIFLUSH);  // keys typed before the wait do not end it
+  char key[64];
+  while (::read(kInput, key, 1) < 0 && errno == EINTR) {
+  }
+  // A key that sends several bytes is one keystroke: none of them stays
+  // behind for the shell.
+  pollfd more{kInput, POLLIN, 0};
+  while (::poll(&more, 1, 50) > 0 && ::read(kInput, key, sizeof key) > 0) {
+  }
+  ::tcflush(kInput, TCIFLUSH);
+  WriteAll(kOutput, "\r\n");
+  model_.FollowReportLineEnd();
+}
+
+void TextScreen::FatalError(ErrorNumber number, std::source_location where) {
+  WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where)));
+  if (outputIsTerminal_) {
+    // The report's two line ends move the layer's cursor as well.
+    model_.FollowReportLineEnd();
+    model_.FollowReportLineEnd();
+  }
+  open_files::CloseAll();
+  const bool personWatching = ::isatty(kInput) == 1 && outputIsTerminal_ && terminal_session::Quieted();
+  if (personWatching) {
+    KeyWait();
+  }
+  RestoreTerminal();
+  std::exit(0);
+}
+
+int TextScreen::End() {
+  RestoreTerminal();
+  return 0;
+}
+
+void TextScreen::RestoreTerminal() {
+  if (ended_) {
+    return;
+  }
+  ended_ = true;
+  if (renderer_) {
+    WriteAll(displayFd_, renderer_->Finish(model_.PlacedCursor()));
+    terminal_session::NoteCursor(model_.PlacedCursor(), false);
+  }
+  terminal_session::End();
+  if (ownsDisplay_) {
+    ::close(displayFd_);
+  }
+}
+
+}  // namespace trigger
