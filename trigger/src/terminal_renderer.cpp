@@ -28,6 +28,7 @@ bool IsBlank(const Cell& cell) { return cell.known && cell.byte == ' '; }
 TerminalRenderer::TerminalRenderer(std::int16_t terminalRows, std::int16_t terminalColumns, bool utf8)
     : visibleRows_(std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows)),
       visibleColumns_(std::clamp<std::int16_t>(terminalColumns, 0, ScreenModel::kColumns)),
+      terminalRows_(terminalRows),
       terminalColumns_(terminalColumns),
       utf8_(utf8) {}
 
@@ -157,8 +158,10 @@ std::string TerminalRenderer::Update(const ScreenModel& model, const ScreenModel
   }
   Scroll(out, events.scrolls);
   out.append(static_cast<std::size_t>(std::min(events.bells, 1000)), '\a');
-  for (std::int16_t row = 1; row <= visibleRows_; ++row) {
-    DrawRow(out, model, row);
+  if (!ClearWhole(out, model)) {
+    for (std::int16_t row = 1; row <= visibleRows_; ++row) {
+      DrawRow(out, model, row);
+    }
   }
   CursorPosition at = model.PlacedCursor();
   at.column = std::min(at.column, ScreenModel::kColumns);
@@ -166,17 +169,37 @@ std::string TerminalRenderer::Update(const ScreenModel& model, const ScreenModel
   return out;
 }
 
-std::string TerminalRenderer::Finish(CursorPosition at) const {
+std::string TerminalRenderer::Finish(CursorPosition at) {
   if (!started_) {
     return {};
   }
   at.column = std::min(at.column, ScreenModel::kColumns);
-  std::string out = "\x1b[";
-  AppendNumber(out, at.row);
-  out += ';';
-  AppendNumber(out, at.column);
-  out += "H\x1b[?25h";
+  std::string out;
+  MoveTo(out, at);
+  out += "\x1b[?25h";
   return out;
+}
+
+// On a terminal of exactly 80x25 a blank screen is one erase of the display.
+bool TerminalRenderer::ClearWhole(std::string& out, const ScreenModel& model) {
+  if (terminalRows_ != ScreenModel::kRows || terminalColumns_ != ScreenModel::kColumns) {
+    return false;
+  }
+  bool anyShown = false;
+  for (std::int16_t row = 1; row <= ScreenModel::kRows; ++row) {
+    for (std::int16_t column = 1; column <= ScreenModel::kColumns; ++column) {
+      if (!IsBlank(model.At(row, column))) {
+        return false;
+      }
+      anyShown = anyShown || !IsBlank(Shown(row, column));
+    }
+  }
+  if (anyShown) {
+    out += "\x1b[H\x1b[J";
+    terminalCursor_ = CursorPosition{1, 1};
+    shown_.fill(kBlank);
+  }
+  return true;
 }
 
 }  // namespace trigger

@@ -144,7 +144,8 @@ void TextScreen::KeyWait() {
 
 void TextScreen::FatalError(ErrorNumber number, std::source_location where) {
   WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where)));
-  if (outputIsTerminal_) {
+  if (outputIsTerminal_ && renderer_) {
+    renderer_->LoseCursor();
     // The report's two line ends move the layer's cursor as well.
     model_.FollowReportLineEnd();
     model_.FollowReportLineEnd();

@@ -25,12 +25,16 @@ class TerminalRenderer {
 
   // Bytes that show the cursor again at `at`, with its normal look; empty
   // when the cursor was never hidden.
-  [[nodiscard]] std::string Finish(CursorPosition at) const;
+  [[nodiscard]] std::string Finish(CursorPosition at);
+
+  // Forgets where the terminal's cursor is, after others wrote to it.
+  void LoseCursor() { terminalCursor_.reset(); }
 
   [[nodiscard]] bool Started() const { return started_; }
 
  private:
   void Scroll(std::string& out, int count);
+  bool ClearWhole(std::string& out, const ScreenModel& model);
   void DrawRow(std::string& out, const ScreenModel& model, std::int16_t row);
   void DrawSpan(std::string& out, const ScreenModel& model, std::int16_t row, std::int16_t first,
                 std::int16_t last);
@@ -39,6 +43,7 @@ class TerminalRenderer {
 
   std::int16_t visibleRows_;
   std::int16_t visibleColumns_;
+  std::int16_t terminalRows_;
   std::int16_t terminalColumns_;
   bool utf8_;
   bool started_ = false;

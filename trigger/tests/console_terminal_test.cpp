@@ -1,0 +1,195 @@
+// The console layer in a real terminal emulator (tmux at 80x25), driven by
+// the test-only console driver.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/tmux_terminal.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::Placed;
+using testing_support::ScreenWith;
+using testing_support::TerminalOptions;
+using testing_support::TmuxTerminal;
+
+std::vector<std::string> Driver(std::vector<std::string> operations) {
+  operations.insert(operations.begin(), {CONSOLE_DRIVER_PATH, "TESTMODU"});
+  return operations;
+}
+
+// A screen like the programs' days screen, ending with the credit line.
+std::vector<std::string> DaysLikeScreen(const std::string& pause) {
+  return Driver({"clear", "move:6:28", "line:V O R L I D A N    1 . 0", "move:13:35", "line:FRIDAY", "move:19:29",
+                 "write:And today is ", "line:TUESDAY", "move:25:55", "line:daytrigger credit line!", pause});
+}
+
+const std::vector<std::string> kDaysLikeScreenShown =
+    ScreenWith({{5, 28, "V O R L I D A N    1 . 0"}, {12, 35, "FRIDAY"}, {18, 29, "And today is TUESDAY"},
+                {25, 55, "daytrigger credit line!"}});
+
+TEST(ConsoleInTerminal, ScreenStaysAfterTheEndWithTheCursorShownAtRow24) {
+  TmuxTerminal terminal(DaysLikeScreen("sleep:0"));
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+TEST(ConsoleInTerminal, CursorIsHiddenWhileTheProgramRuns) {
+  TmuxTerminal terminal(DaysLikeScreen("sleep:3000"));
+  ASSERT_TRUE(terminal.WaitForText("And today is TUESDAY", 5s));
+  EXPECT_FALSE(terminal.Cursor().visible);
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  EXPECT_TRUE(terminal.Cursor().visible);
+}
+
+TEST(ConsoleInTerminal, SignalKeysAndTypedKeysDuringAPauseChangeNothing) {
+  TmuxTerminal terminal(DaysLikeScreen("sleep:3000"));
+  ASSERT_TRUE(terminal.WaitForText("And today is TUESDAY", 5s));
+  terminal.SendKeys({"C-c", "C-\\", "C-z", "h", "e", "y", "Enter", "C-c"});
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+TEST(ConsoleInTerminal, FatalReportOnRow25ThenKeyWaitEndedByAKey) {
+  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "move:25:55", "line:daytrigger credit line!",
+                                "sleep:1500", "fatal:75"}));
+  ASSERT_TRUE(terminal.WaitForText("banner", 5s));
+  terminal.SendKeys({"x", "y"});  // typed ahead: must not end the wait
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 5s));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_FALSE(terminal.WaitForExit(200ms)) << "a key typed before the wait ended it";
+  const std::string report = "Path/File access error in module TESTMODU at address ";
+  auto screen = terminal.Screen();
+  ASSERT_EQ(screen.size(), 25U);
+  // The report covered the first 8 characters of the credit line, then the
+  // report's line end and the key wait's each scrolled the whole screen.
+  EXPECT_EQ(screen[22].substr(0, report.size()), report);
+  EXPECT_EQ(screen[22].size(), 62U + 15U);
+  EXPECT_EQ(screen[22].substr(62), std::string("daytrigger credit line!").substr(8));
+  EXPECT_EQ(screen[24], "Hit any key to return to system");
+  EXPECT_EQ(screen[2], std::string(27, ' ') + "banner");  // written on row 6: scrolled three times
+
+  terminal.SendKeys({"Up"});  // a key of several bytes is one keystroke
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+  EXPECT_EQ(terminal.Screen().at(23), "Hit any key to return to system");
+}
+
+TEST(ConsoleInTerminal, NoKeyWaitWhenStandardInputIsNotATerminal) {
+  TerminalOptions options;
+  options.standardInput = "/dev/null";
+  TmuxTerminal terminal(Driver({"clear", "move:25:55", "line:credit", "fatal:61"}), options);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  const auto screen = terminal.Screen();
+  EXPECT_EQ(screen.at(23), "Disk full in module TESTMODU at address " + screen.at(23).substr(40));
+  EXPECT_TRUE(terminal.Cursor().visible);
+}
+
+TEST(ConsoleInTerminal, IllegalCursorPositionIsReportedBeforeAnythingMoves) {
+  TerminalOptions options;
+  options.standardInput = "/dev/null";
+  TmuxTerminal terminal(Driver({"clear", "move:3:5", "line:before", "move:26:1", "line:after"}), options);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  const auto screen = terminal.Screen();
+  EXPECT_EQ(screen.at(2), "    before");
+  EXPECT_EQ(screen.at(4).rfind("Illegal function call in module TESTMODU at address ", 0), 0U) << screen.at(4);
+  for (const auto& row : screen) {
+    EXPECT_EQ(row.find("after"), std::string::npos);
+  }
+}
+
+TEST(ConsoleInTerminal, SigtermDuringAPauseLeavesTheCursorVisibleAndSettingsIntact) {
+  TmuxTerminal terminal(DaysLikeScreen("sleep:5000"));
+  ASSERT_TRUE(terminal.WaitForText("And today is TUESDAY", 5s));
+  ASSERT_EQ(::kill(terminal.ProgramPid(), SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.ExitStatus(), 128 + SIGTERM);
+  const auto cursor = terminal.Cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+TEST(ConsoleInTerminal, DrawnBytesShowAsGlyphsAndNeverAsControlSequences) {
+  for (const auto& [locale, expected] :
+       {std::pair<std::string, std::string>{"C.UTF-8", "\u263A\u2591\u2190[31mX\u00E9\u2302"},
+        std::pair<std::string, std::string>{"", "??\?[31mX??"}}) {
+    TerminalOptions options;
+    options.locale = locale;
+    TmuxTerminal terminal(Driver({"clear", "move:2:1", "line:\\x01\\xb0\\x1b[31mX\\x82\\x7f"}), options);
+    ASSERT_TRUE(terminal.WaitForExit(5s));
+    EXPECT_EQ(terminal.Screen().at(1), expected) << "locale " << locale;
+  }
+}
+
+TEST(ConsoleInTerminal, BiggerTerminalKeepsEverythingBelowRow25) {
+  TerminalOptions options;
+  options.rows = 30;
+  options.columns = 100;
+  options.preamble = "i=0; while [ $i -lt 29 ]; do printf 'z%.0s' $(seq 100); i=$((i+1)); done; printf '\\033[H'";
+  TmuxTerminal terminal(DaysLikeScreen("sleep:0"), options);
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  const auto screen = terminal.Screen();
+  ASSERT_GE(screen.size(), 30U);
+  for (std::size_t row = 25; row < 29; ++row) {
+    EXPECT_EQ(screen[row], std::string(100, 'z')) << row + 1;
+  }
+  EXPECT_EQ(screen[24].substr(0, 54), std::string(54, ' '));
+  EXPECT_EQ(screen[24].substr(54, 23), "daytrigger credit line!");
+}
+
+TEST(ConsoleInTerminal, SmallerTerminalShowsTheTopLeftWithoutFailing) {
+  TerminalOptions options;
+  options.rows = 12;
+  options.columns = 40;
+  TmuxTerminal terminal(DaysLikeScreen("sleep:0"), options);
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Screen().at(4), std::string(27, ' ') + "V O R L I D A");
+  EXPECT_TRUE(terminal.Cursor().visible);
+}
+
+TEST(ConsoleRedirected, StandardOutputGetsThePlainStreamAndTheDisplayIsLeftBlank) {
+  const auto output = std::filesystem::temp_directory_path() / ("console-redirected-" + std::to_string(::getpid()));
+  TerminalOptions options;
+  options.standardOutput = output.string();
+  options.preamble = "printf 'old text'";
+  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "move:19:29", "write:And today is ",
+                                "line:MONDAY", "write:a\\x0ab\\x09c", "move:30:1"}),
+                        options);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  std::ifstream in(output, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::filesystem::remove(output);
+  EXPECT_EQ(bytes.str(),
+            "banner\r\nAnd today is MONDAY\r\na\r\nb\tc\r\nIllegal function call in module TESTMODU at address " +
+                bytes.str().substr(bytes.str().size() - 11));
+  EXPECT_EQ(terminal.Screen(), ScreenWith({}));  // "old text" cleared too
+  EXPECT_TRUE(terminal.Cursor().visible);
+}
+
+}  // namespace

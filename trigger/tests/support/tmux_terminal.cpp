@@ -1,0 +1,190 @@
+#include "tmux_terminal.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+std::atomic<int> counter{0};
+
+std::string Run(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    throw std::runtime_error("cannot run: " + command);
+  }
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    output.append(buffer, got);
+  }
+  ::pclose(pipe);
+  return output;
+}
+
+}  // namespace
+
+std::string ShellQuote(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions options) {
+  socket_ = "daytrigger-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  std::string pattern = (std::filesystem::temp_directory_path() / "daytrigger-tmux-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  directory_ = pattern;
+  const std::string h = directory_ + "/";
+
+  std::string command = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + ShellQuote(h + "pid");
+  for (const auto& word : argv) {
+    command += " " + ShellQuote(word);
+  }
+  if (!options.standardInput.empty()) {
+    command += " < " + ShellQuote(options.standardInput);
+  }
+  if (!options.standardOutput.empty()) {
+    command += " > " + ShellQuote(options.standardOutput);
+  }
+
+  std::ofstream script(h + "script.sh");
+  script << (options.locale.empty() ? "unset LANG LC_ALL LC_CTYPE\n"
+                                    : "unset LC_ALL LC_CTYPE\nexport LANG=" + ShellQuote(options.locale) + "\n")
+         << "cd " << ShellQuote(options.workDirectory) << " || exit 99\n"
+         << "stty -g > " << ShellQuote(h + "before") << "\n"
+         << options.preamble << "\n"
+         // The braces keep the shell's own word on a killed command off the
+         // screen; the command's standard error goes to a file.
+         << "{ " << command << " 2>" << ShellQuote(h + "stderr") << "; } 2>/dev/null\n"
+         << "echo $? > " << ShellQuote(h + "status.tmp") << "\n"
+         << "stty -g > " << ShellQuote(h + "after") << "\n"
+         << "mv " << ShellQuote(h + "status.tmp") << " " << ShellQuote(h + "status") << "\n"
+         << "exec sleep 3600\n";
+  script.close();
+
+  (void)Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(options.columns) + " -y " +
+             std::to_string(options.rows) + " " + ShellQuote("sh " + ShellQuote(h + "script.sh")) +
+             " \\; set-option -g status off");
+}
+
+TmuxTerminal::~TmuxTerminal() {
+  (void)Tmux("kill-server 2>/dev/null");
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string TmuxTerminal::Tmux(const std::string& arguments) const {
+  return Run("tmux -L " + socket_ + " " + arguments);
+}
+
+std::string TmuxTerminal::ReadFile(const std::string& name) const {
+  std::ifstream in(directory_ + "/" + name);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool TmuxTerminal::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(directory_ + "/status")) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool TmuxTerminal::WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    for (const auto& row : Screen()) {
+      if (row.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+int TmuxTerminal::ExitStatus() const { return std::atoi(ReadFile("status").c_str()); }
+
+int TmuxTerminal::ProgramPid() const {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string pid = ReadFile("pid");
+    if (!pid.empty()) {
+      return std::atoi(pid.c_str());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+std::vector<std::string> TmuxTerminal::Screen() const {
+  std::vector<std::string> rows;
+  std::stringstream captured(Tmux("capture-pane -p -t main"));
+  std::string line;
+  while (std::getline(captured, line)) {
+    rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  return rows;
+}
+
+CursorState TmuxTerminal::Cursor() const {
+  std::stringstream state(Tmux("display-message -p -t main '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
+  CursorState cursor;
+  int visible = 0;
+  state >> cursor.column >> cursor.row >> visible;
+  ++cursor.row;
+  ++cursor.column;
+  cursor.visible = visible != 0;
+  return cursor;
+}
+
+bool TmuxTerminal::SettingsRestored() const {
+  const std::string before = ReadFile("before");
+  return !before.empty() && before == ReadFile("after");
+}
+
+void TmuxTerminal::SendKeys(const std::vector<std::string>& keys) const {
+  std::string arguments = "send-keys -t main";
+  for (const auto& key : keys) {
+    arguments += " " + ShellQuote(key);
+  }
+  (void)Tmux(arguments);
+}
+
+std::vector<std::string> ScreenWith(const std::vector<Placed>& texts, int rows) {
+  std::vector<std::string> screen(static_cast<std::size_t>(rows));
+  for (const auto& placed : texts) {
+    auto& row = screen.at(static_cast<std::size_t>(placed.row - 1));
+    const auto start = static_cast<std::size_t>(placed.column - 1);
+    if (row.size() < start + placed.text.size()) {
+      row.resize(start + placed.text.size(), ' ');
+    }
+    row.replace(start, placed.text.size(), placed.text);
+  }
+  for (auto& row : screen) {
+    row = row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+  return screen;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,72 @@
+// A real terminal for end-to-end tests: a private tmux server whose one pane
+// has an exact size, running one command and keeping the pane alive after
+// it, so that the screen, the cursor and the terminal's settings can be
+// read as the command left them.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct TerminalOptions {
+  int rows = 25;
+  int columns = 80;
+  std::string workDirectory = ".";
+  std::string locale = "C.UTF-8";  // LANG in the pane; empty leaves it unset
+  std::string standardInput;       // a file to read instead of the terminal
+  std::string standardOutput;      // a file to write instead of the terminal
+  std::string preamble;            // shell lines run just before the command
+};
+
+struct CursorState {
+  int row = 0;  // 1-based, as the screen rules count
+  int column = 0;
+  bool visible = false;
+};
+
+class TmuxTerminal {
+ public:
+  // argv: the program and its arguments, run in the foreground of the pane.
+  TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions options = {});
+  TmuxTerminal(const TmuxTerminal&) = delete;
+  TmuxTerminal& operator=(const TmuxTerminal&) = delete;
+  ~TmuxTerminal();
+
+  // Waits until the command has ended; false on time-out.
+  bool WaitForExit(std::chrono::milliseconds timeout);
+  // Waits until some row of the screen holds the text; false on time-out.
+  bool WaitForText(const std::string& text, std::chrono::milliseconds timeout);
+  // The exit status as the shell saw it (128 + n for death by signal n).
+  [[nodiscard]] int ExitStatus() const;
+  // The rows of the pane, trailing blanks removed.
+  [[nodiscard]] std::vector<std::string> Screen() const;
+  [[nodiscard]] CursorState Cursor() const;
+  // True when the terminal's settings after the command equal those before.
+  [[nodiscard]] bool SettingsRestored() const;
+  // The process id of the command (after it has started).
+  [[nodiscard]] int ProgramPid() const;
+  // Keys as tmux send-keys names them ("C-c", "Enter", "a").
+  void SendKeys(const std::vector<std::string>& keys) const;
+
+ private:
+  [[nodiscard]] std::string Tmux(const std::string& arguments) const;
+  [[nodiscard]] std::string ReadFile(const std::string& name) const;
+
+  std::string socket_;
+  std::string directory_;
+};
+
+// A 25-row screen, blank but for the given texts at (row, column).
+struct Placed {
+  int row;
+  int column;
+  std::string text;
+};
+std::vector<std::string> ScreenWith(const std::vector<Placed>& texts, int rows = 25);
+
+// Quotes a word for the POSIX shell.
+std::string ShellQuote(const std::string& word);
+
+}  // namespace testing_support
