@@ -1,0 +1,5 @@
+// bexmundo: creates PACKIT.TXT on the chosen pack days.
+#include "program_settings.hpp"
+#include "trigger/run_day_trigger.hpp"
+
+int main() { return trigger::RunDayTrigger(programs::kBexmundoSettings); }

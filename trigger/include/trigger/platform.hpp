@@ -1,0 +1,64 @@
+// What the run needs of the system it runs on, behind small interfaces so
+// that the run can be tested with fakes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "trigger/fatal_report.hpp"
+
+namespace trigger {
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The value of the first entry "name=value"; empty when none matches.
+  [[nodiscard]] virtual std::string Lookup(std::string_view name) const = 0;
+};
+
+class LocalDate {
+ public:
+  virtual ~LocalDate() = default;
+  // Today in the user's time zone, as "MM-DD-YYYY".
+  [[nodiscard]] virtual std::string Today() const = 0;
+};
+
+// A clock read to the hundredth of a second, used only for elapsed time.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  [[nodiscard]] virtual std::int64_t ReadHundredths() = 0;
+};
+
+class Sleeper {
+ public:
+  virtual ~Sleeper() = default;
+  virtual void SleepHundredths(std::int64_t hundredths) = 0;
+};
+
+// Why writing the trigger file failed, and where.
+struct FileFailure {
+  ErrorNumber number;
+  std::source_location where;
+};
+
+class TriggerFile {
+ public:
+  virtual ~TriggerFile() = default;
+  // Creates or rewrites the file in the current directory so that it holds
+  // exactly `content`; the file is closed when this returns.
+  [[nodiscard]] virtual std::optional<FileFailure> Write(std::string_view fileName, std::string_view content) = 0;
+};
+
+struct Platform {
+  const Environment& environment;
+  const LocalDate& localDate;
+  Clock& clock;
+  Sleeper& sleeper;
+  TriggerFile& triggerFile;
+};
+
+}  // namespace trigger

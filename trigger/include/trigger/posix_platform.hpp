@@ -1,0 +1,52 @@
+// The platform of a real process on a POSIX system.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "trigger/platform.hpp"
+
+namespace trigger {
+
+// The entries the process received when it started.
+class ProcessEnvironment final : public Environment {
+ public:
+  explicit ProcessEnvironment(const char* const* entries) : entries_(entries) {}
+  [[nodiscard]] std::string Lookup(std::string_view name) const override;
+
+ private:
+  const char* const* entries_;
+};
+
+class SystemLocalDate final : public LocalDate {
+ public:
+  [[nodiscard]] std::string Today() const override;
+};
+
+// CLOCK_MONOTONIC: immune to changes of the wall clock and to midnight.
+class MonotonicClock final : public Clock {
+ public:
+  [[nodiscard]] std::int64_t ReadHundredths() override;
+};
+
+class MonotonicSleeper final : public Sleeper {
+ public:
+  void SleepHundredths(std::int64_t hundredths) override;
+};
+
+class CurrentDirectoryTriggerFile final : public TriggerFile {
+ public:
+  [[nodiscard]] std::optional<FileFailure> Write(std::string_view fileName, std::string_view content) override;
+};
+
+// How a system error of the trigger file maps onto the error numbers.
+[[nodiscard]] ErrorNumber OpenErrorNumber(int systemError);
+[[nodiscard]] ErrorNumber WriteErrorNumber(int systemError);
+
+// "MM-DD-YYYY" of a broken-down local date.
+[[nodiscard]] std::string DateText(int year, int month, int day);
+
+}  // namespace trigger

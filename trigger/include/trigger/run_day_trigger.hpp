@@ -1,0 +1,35 @@
+// The run shared by both programs: read the chosen days, name today, show
+// the days screen, pause, write the trigger file on a chosen day, show the
+// trigger or skip screen, pause again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "trigger/console.hpp"
+#include "trigger/platform.hpp"
+#include "trigger/trigger_settings.hpp"
+
+namespace trigger {
+
+inline constexpr std::int64_t kPauseHundredths = 600;  // 6.0 seconds
+
+// The whole program: the real console and platform. Returns the exit
+// status, which is 0 whenever it returns at all.
+int RunDayTrigger(const TriggerSettings& settings);
+
+// The run itself, on the given console and platform.
+void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console);
+
+// Ends at the first clock reading more than 6.0 seconds after the reading
+// taken at its start.
+void Pause(Clock& clock, Sleeper& sleeper);
+
+// Bytes a to z become A to Z; nothing else changes.
+[[nodiscard]] std::string Capitals(std::string_view text);
+
+// The trigger file's one line: the text in double quotes, 13 10.
+[[nodiscard]] std::string TriggerLine(std::string_view triggerText);
+
+}  // namespace trigger

@@ -1,0 +1,122 @@
+#include "trigger/run_day_trigger.hpp"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/calendar.hpp"
+
+namespace trigger {
+namespace {
+
+// The values of one run, held only while it runs.
+struct RunValues {
+  std::vector<std::string> chosenDays;
+  std::string todayName;
+};
+
+void DrawScreen(std::span<const ScreenItem> items, const RunValues& values, Console& console) {
+  console.ClearScreen();
+  for (const ScreenItem& item : items) {
+    if (item.Positioned()) {
+      console.MoveCursor(item.row, item.column);
+    }
+    switch (item.source) {
+      case ScreenItem::Source::kLiteral:
+        console.WriteText(item.literal, item.endsLine);
+        break;
+      case ScreenItem::Source::kChosenDay:
+        console.WriteText(values.chosenDays.at(item.chosenDay - 1), item.endsLine);
+        break;
+      case ScreenItem::Source::kTodayName:
+        console.WriteText(values.todayName, item.endsLine);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string Capitals(std::string_view text) {
+  std::string capitals(text);
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return capitals;
+}
+
+std::string TriggerLine(std::string_view triggerText) {
+  std::string line;
+  line.reserve(triggerText.size() + 4);
+  line += '"';
+  line += triggerText;
+  line += "\"\r\n";
+  return line;
+}
+
+void Pause(Clock& clock, Sleeper& sleeper) {
+  const std::int64_t start = clock.ReadHundredths();
+  std::int64_t elapsed = 0;
+  do {
+    // Sleeping until one hundredth past the pause from the start reading
+    // means the first reading after waking normally ends the pause.
+    sleeper.SleepHundredths(kPauseHundredths + 1 - elapsed);
+    elapsed = clock.ReadHundredths() - start;
+  } while (elapsed <= kPauseHundredths);
+}
+
+void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console) {
+  RunValues values;
+  std::string dateText;
+  try {
+    values.chosenDays.reserve(settings.dayVariables.size());
+    for (const std::string_view name : settings.dayVariables) {
+      values.chosenDays.push_back(platform.environment.Lookup(name));
+    }
+    for (std::string& day : values.chosenDays) {
+      day = Capitals(day);
+    }
+    dateText = platform.localDate.Today();
+  } catch (const std::bad_alloc&) {
+    console.FatalError(error::kOutOfStringSpace);
+  }
+
+  try {
+    values.todayName = Capitals(calendar::DayName(dateText));
+  } catch (const calendar::FieldError& refused) {
+    console.FatalError(refused.errorNumber());
+  } catch (const calendar::Refusal& refusal) {
+    console.WriteText(refusal.what(), true);
+    return;
+  } catch (const std::bad_alloc&) {
+    console.FatalError(error::kOutOfStringSpace);
+  }
+
+  DrawScreen(settings.daysScreen, values, console);
+  Pause(platform.clock, platform.sleeper);
+
+  // Equal means the same length and bytes; an empty chosen day equals nothing.
+  const bool chosen = std::any_of(values.chosenDays.begin(), values.chosenDays.end(),
+                                  [&](const std::string& day) { return day == values.todayName; });
+  if (chosen) {
+    std::string line;
+    try {
+      line = TriggerLine(settings.triggerText);
+    } catch (const std::bad_alloc&) {
+      console.FatalError(error::kOutOfMemory);
+    }
+    if (const auto failure = platform.triggerFile.Write(settings.triggerFileName, line)) {
+      console.FatalError(failure->number, failure->where);
+    }
+    DrawScreen(settings.triggerScreen, values, console);
+  } else {
+    DrawScreen(settings.skipScreen, values, console);
+  }
+  Pause(platform.clock, platform.sleeper);
+}
+
+}  // namespace trigger

@@ -1,0 +1,143 @@
+// Writing the trigger file, and how the system's errors map onto the error
+// numbers of the fatal error report.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "trigger/open_files.hpp"
+#include "trigger/posix_platform.hpp"
+
+namespace trigger {
+
+// Open:
+//   EACCES, EPERM, EISDIR: the file or its directory refuses writing -> 75
+//   EROFS (write-protected medium), ETXTBSY, EAGAIN (locked) -> 70
+//   ENOSPC, EDQUOT (no room for a directory entry) -> 67
+//   EMFILE, ENFILE (no free file handle) -> 67
+//   ENOENT, ENOTDIR, ELOOP, ENAMETOOLONG (the directory cannot be found) -> 76
+//   EIO -> 57; ENXIO, ENODEV -> 68; ENOMEDIUM -> 71; EMEDIUMTYPE -> 72
+//   anything else -> 67
+ErrorNumber OpenErrorNumber(int systemError) {
+  switch (systemError) {
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return error::kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EAGAIN:
+      return error::kPermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return error::kPathNotFound;
+    case EIO:
+      return error::kDeviceIoError;
+    case ENXIO:
+    case ENODEV:
+      return error::kDeviceUnavailable;
+    case ENOMEDIUM:
+      return error::kDiskNotReady;
+    case EMEDIUMTYPE:
+      return error::kDiskMediaError;
+    default:  // ENOSPC, EDQUOT, EMFILE, ENFILE and the rest
+      return error::kTooManyFiles;
+  }
+}
+
+// Write and close:
+//   ENOSPC, EDQUOT, EFBIG, or fewer bytes written than asked -> 61
+//   EROFS, EAGAIN -> 70
+//   EIO -> 57; ENXIO, ENODEV -> 68; ENOMEDIUM -> 71; EMEDIUMTYPE -> 72
+//   anything else -> 75
+ErrorNumber WriteErrorNumber(int systemError) {
+  switch (systemError) {
+    case 0:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return error::kDiskFull;
+    case EROFS:
+    case EAGAIN:
+      return error::kPermissionDenied;
+    case EIO:
+      return error::kDeviceIoError;
+    case ENXIO:
+    case ENODEV:
+      return error::kDeviceUnavailable;
+    case ENOMEDIUM:
+      return error::kDiskNotReady;
+    case EMEDIUMTYPE:
+      return error::kDiskMediaError;
+    default:
+      return error::kPathFileAccessError;
+  }
+}
+
+namespace {
+
+// Closes a file whose own write failed, without further writing, and names
+// the failure.
+FileFailure Abandon(int fd, ErrorNumber number, std::source_location where) {
+  open_files::Forget(fd);
+  ::close(fd);
+  return {number, where};
+}
+
+// Another process's lock, taken with flock or fcntl, is tested without
+// waiting and before anything is truncated.
+bool LockedElsewhere(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return true;
+  }
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES);
+}
+
+}  // namespace
+
+std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view fileName, std::string_view content) {
+  const std::string name(fileName);
+  // No O_TRUNC: an existing file is written in place, never deleted and
+  // created anew, so its permissions stay; 0666 less the umask when new.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return FileFailure{OpenErrorNumber(errno), std::source_location::current()};
+  }
+  open_files::Register(fd);
+  if (LockedElsewhere(fd)) {
+    return Abandon(fd, error::kPermissionDenied, std::source_location::current());
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) {
+    return Abandon(fd, WriteErrorNumber(errno), std::source_location::current());
+  }
+  while (!content.empty()) {
+    errno = 0;
+    const auto written = ::write(fd, content.data(), content.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return Abandon(fd, WriteErrorNumber(errno), std::source_location::current());
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  open_files::Forget(fd);
+  if (::close(fd) != 0) {
+    return FileFailure{WriteErrorNumber(errno), std::source_location::current()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace trigger
