@@ -1,0 +1,123 @@
+// Fakes of the console and the platform, for testing the run in-process.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "trigger/console.hpp"
+#include "trigger/environment_lookup.hpp"
+#include "trigger/platform.hpp"
+#include "trigger/screen_model.hpp"
+
+namespace testing_support {
+
+// Thrown by the fake console where the real one would end the program.
+struct FatalErrorCalled {
+  trigger::ErrorNumber number;
+};
+
+class FakeConsole final : public trigger::Console {
+ public:
+  void ClearScreen() override {
+    model.Clear();
+    operations.emplace_back("clear");
+  }
+  void MoveCursor(std::int16_t row, std::int16_t column, std::source_location where) override {
+    if (!model.MoveCursor(row, column)) {
+      FatalError(trigger::error::kIllegalFunctionCall, where);
+    }
+  }
+  void WriteText(std::string_view text, bool endsLine) override {
+    model.WriteText(text, endsLine);
+    operations.emplace_back(text);
+  }
+  [[noreturn]] void FatalError(trigger::ErrorNumber number, std::source_location) override {
+    throw FatalErrorCalled{number};
+  }
+
+  // Row text, trailing blanks removed.
+  [[nodiscard]] std::string Row(std::int16_t row) const {
+    std::string text;
+    for (std::int16_t column = 1; column <= trigger::ScreenModel::kColumns; ++column) {
+      text += static_cast<char>(model.At(row, column).byte);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  trigger::ScreenModel model;
+  std::vector<std::string> operations;
+};
+
+class FakeEnvironment final : public trigger::Environment {
+ public:
+  explicit FakeEnvironment(std::vector<std::string> entries) : entries_(std::move(entries)) {
+    for (const auto& entry : entries_) {
+      pointers_.push_back(entry.c_str());
+    }
+    pointers_.push_back(nullptr);
+  }
+  [[nodiscard]] std::string Lookup(std::string_view name) const override {
+    return trigger::LookupEnvironment(pointers_.data(), name);
+  }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<const char*> pointers_;
+};
+
+// Answers its first date to the first question, and `later` after that.
+class FakeLocalDate final : public trigger::LocalDate {
+ public:
+  explicit FakeLocalDate(std::string first, std::string later = "01-01-2000")
+      : first_(std::move(first)), later_(std::move(later)) {}
+  [[nodiscard]] std::string Today() const override { return calls_++ == 0 ? first_ : later_; }
+  [[nodiscard]] int Calls() const { return calls_; }
+
+ private:
+  std::string first_;
+  std::string later_;
+  mutable int calls_ = 0;
+};
+
+// A clock in hundredths that only the fake sleeper moves: by the time asked
+// for, less `shortBy` on the first sleep of each pause if set.
+class FakeTime final : public trigger::Clock, public trigger::Sleeper {
+ public:
+  explicit FakeTime(std::int64_t start = 0) : now(start) {}
+  std::int64_t ReadHundredths() override {
+    readings.push_back(now);
+    return now;
+  }
+  void SleepHundredths(std::int64_t hundredths) override {
+    sleeps.push_back(hundredths);
+    now += hundredths - (shortSleeps > 0 ? 1 : 0);
+    shortSleeps = shortSleeps > 0 ? shortSleeps - 1 : 0;
+  }
+
+  std::int64_t now;
+  int shortSleeps = 0;  // this many sleeps end one hundredth early
+  std::vector<std::int64_t> readings;
+  std::vector<std::int64_t> sleeps;
+};
+
+class FakeTriggerFile final : public trigger::TriggerFile {
+ public:
+  [[nodiscard]] std::optional<trigger::FileFailure> Write(std::string_view fileName,
+                                                          std::string_view content) override {
+    writes.emplace_back(fileName, content);
+    if (failWith) {
+      return trigger::FileFailure{*failWith, std::source_location::current()};
+    }
+    return std::nullopt;
+  }
+
+  std::optional<trigger::ErrorNumber> failWith;
+  std::vector<std::pair<std::string, std::string>> writes;
+};
+
+}  // namespace testing_support
