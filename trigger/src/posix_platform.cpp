@@ -52,14 +52,9 @@ void MonotonicSleeper::SleepHundredths(std::int64_t hundredths) {
   if (hundredths <= 0) {
     return;
   }
-  timespec until{};
-  ::clock_gettime(CLOCK_MONOTONIC, &until);
-  const std::int64_t nanoseconds = until.tv_nsec + (hundredths % 100) * 10'000'000;
-  until.tv_sec += static_cast<time_t>(hundredths / 100 + nanoseconds / 1'000'000'000);
-  until.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
-  // An absolute deadline: a signal that interrupts the sleep does not
-  // lengthen it.
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  timespec rest{static_cast<time_t>(hundredths / 100), static_cast<long>((hundredths % 100) * 10'000'000)};
+  // A relative sleep, resumed with what is left when a signal interrupts it.
+  while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &rest, &rest) == EINTR) {
   }
 }
 

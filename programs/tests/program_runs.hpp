@@ -1,0 +1,100 @@
+// Running the real programs for end-to-end tests: on a chosen date (through
+// faketime), with chosen environment entries, in a scratch directory.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/tmux_terminal.hpp"
+
+namespace program_tests {
+
+struct Program {
+  const char* name;
+  const char* path;
+  const char* moduleName;
+  const char* firstVariable;
+  const char* triggerFileName;
+  std::size_t triggerFileSize;
+};
+
+inline const Program kVorlidan{"vorlidan", VORLIDAN_PATH, "VORLIDAN", "MAILDAY1", "MAILGET.TXT", 69};
+inline const Program kBexmundo{"bexmundo", BEXMUNDO_PATH, "BEXMUNDO", "PACKDAY1", "PACKIT.TXT", 71};
+
+inline constexpr const char* kFriday = "2026-12-25 10:00:00";
+inline constexpr const char* kTuesday = "2026-12-22 10:00:00";
+
+// argv that runs the program with the entries, the local date set to `date`.
+// Pauses use the real monotonic clock.
+inline std::vector<std::string> ProgramArgv(const Program& program, const std::vector<std::string>& entries,
+                                            const std::string& date, bool withoutOverridingRights = false) {
+  // Entries first, so that they may hold env's own options such as "-u".
+  std::vector<std::string> argv = {"env"};
+  argv.insert(argv.end(), entries.begin(), entries.end());
+  argv.insert(argv.end(), {"FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  // Root ignores file permissions; without the capabilities that override
+  // them a read-only file is read-only for root too.
+  if (withoutOverridingRights && ::geteuid() == 0) {
+    argv.insert(argv.end(), {"setpriv", "--inh-caps=-all", "--bounding-set=-all"});
+  }
+  argv.insert(argv.end(), {"faketime", date, program.path});
+  return argv;
+}
+
+// A fresh scratch directory, removed at the end of the test.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "daytrigger-run-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  [[nodiscard]] const std::string& Path() const { return path_; }
+  [[nodiscard]] std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline unsigned Mode(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777U) : 0U;
+}
+
+// Runs a shell command line without a terminal; returns its exit status.
+inline int RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& directory,
+                              const std::string& standardOutput, const std::string& preamble = "") {
+  std::string command = "cd " + testing_support::ShellQuote(directory) + " && " + preamble;
+  for (const auto& word : argv) {
+    command += " " + testing_support::ShellQuote(word);
+  }
+  command += " < /dev/null > " + testing_support::ShellQuote(standardOutput) + " 2>&1";
+  const int status = std::system(("setsid -w sh -c " + testing_support::ShellQuote(command)).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace program_tests

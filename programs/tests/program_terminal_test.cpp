@@ -1,0 +1,192 @@
+// Both programs in a real terminal (tmux at 80x25), on a date chosen with
+// faketime: the screens exactly as a person sees them, the trigger file's
+// bytes, and the redirected stream.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_runs.hpp"
+#include "support/tmux_terminal.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using program_tests::kBexmundo;
+using program_tests::kFriday;
+using program_tests::kTuesday;
+using program_tests::kVorlidan;
+using program_tests::Program;
+using program_tests::ProgramArgv;
+using program_tests::ReadBytes;
+using program_tests::ScratchDirectory;
+using testing_support::ScreenWith;
+using testing_support::TerminalOptions;
+using testing_support::TmuxTerminal;
+
+const std::string kCredit = "(c) daytrigger developers";
+const std::string kContact = "Questions or ideas? Leave a message for the SYSOP of this BBS";
+const std::string kCourtesy = "This program was brought to you courtesy of GLOSSWYN BBS";
+
+// The finished screens: everything written above row 25 one row higher.
+struct Screens {
+  std::vector<std::string> days;
+  std::vector<std::string> trigger;
+  std::vector<std::string> skip;
+};
+
+Screens VorlidanScreens(const std::vector<std::string>& chosen, const std::string& today) {
+  return {ScreenWith({{5, 28, "V O R L I D A N    1 . 0"},
+                      {9, 13, "You have chosen the following 4 days to get your mail"},
+                      {12, 35, chosen[0]},
+                      {13, 35, chosen[1]},
+                      {14, 35, chosen[2]},
+                      {15, 35, chosen[3]},
+                      {18, 29, "And today is " + today},
+                      {25, 55, kCredit}}),
+          ScreenWith({{3, 28, "V O R L I D A N    1 . 0"},
+                      {7, 15, "This was a day you have selected to do a MAIL transfer"},
+                      {9, 9, "The file MAILGET.TXT was created for you to use in a batch file"},
+                      {11, 17, "It should be erased immediately after use !"},
+                      {15, 11, kCourtesy},
+                      {16, 9, kContact},
+                      {25, 55, kCredit}}),
+          ScreenWith({{3, 28, "V O R L I D A N    1 . 0"},
+                      {9, 12, "This was not one of the days you chose to get your mail"},
+                      {11, 13, "Thus you have saved SYSTEM DOWN TIME and a phone call"},
+                      {15, 11, kCourtesy},
+                      {16, 9, kContact},
+                      {25, 55, kCredit}})};
+}
+
+Screens BexmundoScreens(const std::vector<std::string>& chosen, const std::string& today) {
+  return {ScreenWith({{5, 28, "R U D A R I D E    1 . 0"},
+                      {9, 8, "You have chosen the following 2 days to pack your message bases"},
+                      {13, 35, chosen[0]},
+                      {15, 35, chosen[1]},
+                      {18, 29, "And today is " + today},
+                      {25, 55, kCredit}}),
+          ScreenWith({{3, 28, "R U D A R I D E    1 . 0"},
+                      {7, 15, "This was a day you have selected to PACK files"},
+                      {9, 9, "The file PACKIT.TXT was created for you to use in a batch file"},
+                      {11, 17, "It should be erased immediately after use !"},
+                      {15, 11, kCourtesy},
+                      {16, 9, kContact},
+                      {25, 55, kCredit}}),
+          ScreenWith({{3, 28, "R U D A R I D E    1 . 0"},
+                      {9, 10, "This was not one of the days you chose to PACK your files"},
+                      {11, 6, "Thus you have saved SYSTEM DOWN TIME and added to your DISK'S LIFE"},
+                      {15, 11, kCourtesy},
+                      {16, 9, kContact},
+                      {25, 55, kCredit}})};
+}
+
+void ExpectCleanEnd(TmuxTerminal& terminal) {
+  ASSERT_TRUE(terminal.WaitForExit(30s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+TEST(VorlidanInTerminal, ChosenDayShowsDaysScreenThenWritesTheFileAndShowsTheTriggerScreen) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.preamble = "umask 027";
+  TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY2=Monday", "MAILDAY4=friday"}, kFriday), options);
+  const auto screens = VorlidanScreens({"", "MONDAY", "", "FRIDAY"}, "FRIDAY");
+  ASSERT_TRUE(terminal.WaitForText("And today is FRIDAY", 10s));
+  EXPECT_EQ(terminal.Screen(), screens.days);
+  EXPECT_FALSE(terminal.Cursor().visible);
+  EXPECT_FALSE(std::filesystem::exists(directory.File("MAILGET.TXT")));  // not before the pause
+  ExpectCleanEnd(terminal);
+  EXPECT_EQ(terminal.Screen(), screens.trigger);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")),
+            "\"This is Dummy File to Trigger a mail transfer, erase it after use\"\r\n");
+  EXPECT_EQ(program_tests::Mode(directory.File("MAILGET.TXT")), 0640U);  // 0666 less the umask
+}
+
+TEST(VorlidanInTerminal, OtherDayShowsTheSkipScreenAndLeavesALeftoverFileAlone) {
+  ScratchDirectory directory;
+  program_tests::WriteBytes(directory.File("MAILGET.TXT"), "left over from yesterday");
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY ", "MAILDAY2=fri", "mailday3=tuesday"}, kTuesday),
+                        options);
+  ExpectCleanEnd(terminal);
+  EXPECT_EQ(terminal.Screen(), VorlidanScreens({"", "", "", ""}, "").skip);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), "left over from yesterday");
+}
+
+TEST(BexmundoInTerminal, ChosenDayCutsALongerFileToTheLineAndKeepsItsPermissions) {
+  ScratchDirectory directory;
+  program_tests::WriteBytes(directory.File("PACKIT.TXT"), std::string(500, 'x'));
+  std::filesystem::permissions(directory.File("PACKIT.TXT"), std::filesystem::perms(0604));
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  TmuxTerminal terminal(ProgramArgv(kBexmundo, {"PACKDAY1=wednesday", "PACKDAY2=TuEsDaY"}, kTuesday), options);
+  const auto screens = BexmundoScreens({"WEDNESDAY", "TUESDAY"}, "TUESDAY");
+  ASSERT_TRUE(terminal.WaitForText("And today is TUESDAY", 10s));
+  EXPECT_EQ(terminal.Screen(), screens.days);
+  ExpectCleanEnd(terminal);
+  EXPECT_EQ(terminal.Screen(), screens.trigger);
+  EXPECT_EQ(ReadBytes(directory.File("PACKIT.TXT")),
+            "\"This is Dummy File to Trigger PACK which should be erased after use\"\r\n");
+  EXPECT_EQ(program_tests::Mode(directory.File("PACKIT.TXT")), 0604U);
+}
+
+TEST(BexmundoInTerminal, NoVariableSetShowsBlankDayRowsThenTheSkipScreen) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  TmuxTerminal terminal(ProgramArgv(kBexmundo, {"-u", "PACKDAY1", "-u", "PACKDAY2"}, kFriday), options);
+  ASSERT_TRUE(terminal.WaitForText("And today is FRIDAY", 10s));
+  EXPECT_EQ(terminal.Screen(), BexmundoScreens({"", ""}, "FRIDAY").days);
+  ExpectCleanEnd(terminal);
+  EXPECT_EQ(terminal.Screen(), BexmundoScreens({"", ""}, "").skip);
+  EXPECT_FALSE(std::filesystem::exists(directory.File("PACKIT.TXT")));
+}
+
+// Standard output into a file: one line per write, each ending in 13 10.
+TEST(ProgramsRedirected, WriteEveryScreenAsPlainLinesAndStillTrigger) {
+  ScratchDirectory directory;
+  const std::string output = directory.File("out.bin");
+  EXPECT_EQ(program_tests::RunWithoutTerminal(ProgramArgv(kVorlidan, {"MAILDAY1=friday", "MAILDAY3=x=y"}, kFriday),
+                                              directory.Path(), output),
+            0);
+  EXPECT_EQ(ReadBytes(output),
+            "V O R L I D A N    1 . 0\r\n"
+            "You have chosen the following 4 days to get your mail \r\n"
+            "FRIDAY\r\n\r\nX=Y\r\n\r\n"
+            "And today is FRIDAY\r\n" +
+                kCredit + "\r\n" +
+                "V O R L I D A N    1 . 0\r\n"
+                "This was a day you have selected to do a MAIL transfer\r\n"
+                "The file MAILGET.TXT was created for you to use in a batch file\r\n"
+                "It should be erased immediately after use !\r\n" +
+                kCourtesy + "\r\n" + kContact + "\r\n" + kCredit + "\r\n");
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")).size(), 69U);
+}
+
+TEST(ProgramsRedirected, LeaveTheDisplayBlankWithTheCursorShown) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.standardOutput = directory.File("out.bin");
+  options.preamble = "printf 'earlier text on the display'";
+  TmuxTerminal terminal(ProgramArgv(kBexmundo, {"PACKDAY1=SUNDAY"}, kFriday), options);
+  ASSERT_TRUE(terminal.WaitForExit(30s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Screen(), ScreenWith({}));
+  EXPECT_TRUE(terminal.Cursor().visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+  EXPECT_NE(ReadBytes(directory.File("out.bin")).find("This was not one of the days you chose to PACK your files\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
