@@ -38,13 +38,16 @@ inline std::vector<std::string> ProgramArgv(const Program& program, const std::v
   // Entries first, so that they may hold env's own options such as "-u".
   std::vector<std::string> argv = {"env"};
   argv.insert(argv.end(), entries.begin(), entries.end());
-  argv.insert(argv.end(), {"FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  // libfaketime preloaded directly, so that the program's process is the
+  // one started here; the local date starts at `date` and runs on.
+  argv.insert(argv.end(), {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=@" + date,
+                           "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
   // Root ignores file permissions; without the capabilities that override
   // them a read-only file is read-only for root too.
   if (withoutOverridingRights && ::geteuid() == 0) {
     argv.insert(argv.end(), {"setpriv", "--inh-caps=-all", "--bounding-set=-all"});
   }
-  argv.insert(argv.end(), {"faketime", date, program.path});
+  argv.emplace_back(program.path);
   return argv;
 }
 
@@ -85,10 +88,14 @@ inline unsigned Mode(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777U) : 0U;
 }
 
-// Runs a shell command line without a terminal; returns its exit status.
+// Runs the program in its own session, with no controlling terminal (as
+// under cron), standard input from /dev/null and standard output into a
+// file; the program's process id goes to "program.pid" in the directory.
+// Returns the exit status.
 inline int RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& directory,
                               const std::string& standardOutput, const std::string& preamble = "") {
-  std::string command = "cd " + testing_support::ShellQuote(directory) + " && " + preamble;
+  std::string command = "cd " + testing_support::ShellQuote(directory) + " && " + preamble +
+                        " sh -c 'echo $$ > program.pid; exec \"$@\"' sh";
   for (const auto& word : argv) {
     command += " " + testing_support::ShellQuote(word);
   }
