@@ -1,0 +1,66 @@
+// Times of day and second counts since 01-01-1980 00:00:00.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calendar/calendar.hpp"
+#include "fixed_digits.hpp"
+
+namespace calendar {
+namespace {
+
+constexpr std::int32_t kEpochDayNumber = 2444240;  // 01-01-1980
+constexpr std::int32_t kLastDayOffset = 24836;     // 12-31-2047
+constexpr std::int32_t kSecondsPerDay = 86400;
+
+std::string_view Part(std::string_view text, std::size_t first, std::size_t count) {
+  return text.size() < first ? std::string_view{} : text.substr(first - 1, count);
+}
+
+}  // namespace
+
+std::string HMS2Time(std::int16_t hour, std::int16_t minute, std::int16_t second) {
+  std::string text;
+  text.reserve(8);
+  detail::AppendLastDigits(text, hour, 2);
+  text += ':';
+  detail::AppendLastDigits(text, minute, 2);
+  text += ':';
+  detail::AppendLastDigits(text, second, 2);
+  return text;
+}
+
+std::int16_t TimeHour(std::string_view timeText) { return ConvertField(Part(timeText, 1, 2)); }
+
+std::int16_t TimeMinute(std::string_view timeText) { return ConvertField(Part(timeText, 4, 2)); }
+
+std::int16_t TimeSecond(std::string_view timeText) {
+  return ConvertField(Part(timeText, 7, std::string_view::npos));
+}
+
+std::int32_t TimeDate2Second(std::string_view timeText, std::string_view dateText) {
+  const std::int32_t dayOffset = Date2Julian(dateText) - kEpochDayNumber;
+  const std::int32_t hour = ConvertField(Part(timeText, 1, 2));
+  const std::int32_t minute = ConvertField(Part(timeText, 4, 2));
+  // The second from the last two characters, unlike TimeSecond.
+  const std::int32_t second = ConvertField(timeText.substr(timeText.size() >= 2 ? timeText.size() - 2 : 0));
+  // Fields of two characters lie in -9..99: no step leaves 32 bits.
+  const std::int32_t secondsOfDay = hour * 3600 + minute * 60 + second;
+  if (dayOffset < 0 || dayOffset > kLastDayOffset) {
+    throw Refusal("TimeDate2Second: Not in range 1980 to 2047");
+  }
+  return dayOffset * kSecondsPerDay + secondsOfDay;
+}
+
+std::string Second2Date(std::int32_t seconds) { return Julian2Date(seconds / kSecondsPerDay + kEpochDayNumber); }
+
+std::string Second2Time(std::int32_t seconds) {
+  if (seconds <= 0) {
+    return "HH:MM:SS";
+  }
+  const std::int32_t rest = seconds % kSecondsPerDay;
+  return HMS2Time(static_cast<std::int16_t>(rest / 3600), static_cast<std::int16_t>(rest / 60 % 60),
+                  static_cast<std::int16_t>(rest % 60));
+}
+
+}  // namespace calendar
