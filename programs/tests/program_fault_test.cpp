@@ -112,8 +112,10 @@ TEST_P(RedirectedFault, EndsWithTheReportAndExitStatus0) {
   ScratchDirectory directory;
   const std::string output = directory.File("out.bin");
   const int status =
-      program_tests::RunWithoutTerminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path(),
-                                        output, c.preamble);
+      // The leak check at exit needs descriptors of its own.
+      program_tests::RunWithoutTerminal(
+          ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}, kFriday),
+          directory.Path(), output, c.preamble);
   if (std::filesystem::exists(directory.File("locker.pid"))) {
     ::kill(std::atoi(ReadBytes(directory.File("locker.pid")).c_str()), SIGTERM);
   }

@@ -35,13 +35,24 @@ inline constexpr const char* kTuesday = "2026-12-22 10:00:00";
 // Pauses use the real monotonic clock.
 inline std::vector<std::string> ProgramArgv(const Program& program, const std::vector<std::string>& entries,
                                             const std::string& date, bool withoutOverridingRights = false) {
-  // Entries first, so that they may hold env's own options such as "-u".
+  // env's own options ("-u NAME") first; later entries override earlier ones.
   std::vector<std::string> argv = {"env"};
-  argv.insert(argv.end(), entries.begin(), entries.end());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (entries[k] == "-u" && k + 1 < entries.size()) {
+      argv.insert(argv.end(), {entries[k], entries[k + 1]});
+    }
+  }
   // libfaketime preloaded directly, so that the program's process is the
   // one started here; the local date starts at `date` and runs on.
   argv.insert(argv.end(), {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=@" + date,
                            "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (entries[k] == "-u") {
+      ++k;
+    } else {
+      argv.push_back(entries[k]);
+    }
+  }
   // Root ignores file permissions; without the capabilities that override
   // them a read-only file is read-only for root too.
   if (withoutOverridingRights && ::geteuid() == 0) {
