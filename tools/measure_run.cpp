@@ -18,7 +18,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: measure_run PROGRAM [NAME=VALUE...]\n");
+    (void)std::fprintf(stderr, "usage: measure_run PROGRAM [NAME=VALUE...]\n");
     return 2;
   }
   winsize size{};

@@ -24,8 +24,6 @@ std::int16_t DateMonth(std::string_view dateText) { return ConvertField(Field(da
 
 std::int16_t DateDay(std::string_view dateText) { return ConvertField(Field(dateText, 4, 2)); }
 
-std::int16_t DateYear(std::string_view dateText) {
-  return ConvertField(Field(dateText, 7, std::string_view::npos));
-}
+std::int16_t DateYear(std::string_view dateText) { return ConvertField(Field(dateText, 7, std::string_view::npos)); }
 
 }  // namespace calendar

@@ -29,12 +29,11 @@ std::int32_t Date2Julian(std::string_view dateText) {
   const auto inYear = static_cast<std::int16_t>((153 * month + 2) / 5 + day);
 
   // 32-bit steps.
-  return (std::int32_t{146097} * century) / 4 + (std::int32_t{1461} * rest) / 4 +
-         std::int32_t{inYear} + 1721119;
+  return (std::int32_t{146097} * century) / 4 + (std::int32_t{1461} * rest) / 4 + std::int32_t{inYear} + 1721119;
 }
 
 std::string DayName(std::string_view dateText) {
-  static constexpr const char* kNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+  static constexpr const char* kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                            "Friday", "Saturday", "Sunday"};
   // Day numbers from Date2Julian are positive, so the remainder is 0..6.
   return kNames[Date2Julian(dateText) % 7];

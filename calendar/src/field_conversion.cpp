@@ -140,9 +140,9 @@ std::int16_t ConvertOtherBase(std::string_view afterAmpersand) {
 // The decimal number read by rule 3, before its value is formed.
 struct DecimalNumber {
   std::array<char, kSignificantDigits> digits{};
-  std::size_t digitCount = 0;      // significant digits kept
-  std::int64_t placeShift = 0;     // power of ten applied to the kept digits
-  std::int32_t exponent = 0;       // written exponent, capped at 32767
+  std::size_t digitCount = 0;   // significant digits kept
+  std::int64_t placeShift = 0;  // power of ten applied to the kept digits
+  std::int32_t exponent = 0;    // written exponent, capped at 32767
   bool exponentNegative = false;
   bool negative = false;
   bool sawMantissaDigit = false;
@@ -154,8 +154,7 @@ double ValueOf(const DecimalNumber& number) {
   if (number.digitCount == 0) {
     return 0.0;
   }
-  const std::int64_t power =
-      number.placeShift + (number.exponentNegative ? -number.exponent : number.exponent);
+  const std::int64_t power = number.placeShift + (number.exponentNegative ? -number.exponent : number.exponent);
   const auto order = power + static_cast<std::int64_t>(number.digitCount);
   if (order > 400) {
     return HUGE_VAL;

@@ -34,9 +34,7 @@ std::int16_t TimeHour(std::string_view timeText) { return ConvertField(Part(time
 
 std::int16_t TimeMinute(std::string_view timeText) { return ConvertField(Part(timeText, 4, 2)); }
 
-std::int16_t TimeSecond(std::string_view timeText) {
-  return ConvertField(Part(timeText, 7, std::string_view::npos));
-}
+std::int16_t TimeSecond(std::string_view timeText) { return ConvertField(Part(timeText, 7, std::string_view::npos)); }
 
 std::int32_t TimeDate2Second(std::string_view timeText, std::string_view dateText) {
   const std::int32_t dayOffset = Date2Julian(dateText) - kEpochDayNumber;

@@ -6,9 +6,7 @@
 
 namespace calendar {
 
-std::int16_t DateValid(std::string_view dateText) {
-  return Julian2Date(Date2Julian(dateText)) == dateText ? -1 : 0;
-}
+std::int16_t DateValid(std::string_view dateText) { return Julian2Date(Date2Julian(dateText)) == dateText ? -1 : 0; }
 
 std::string MonthName(std::string& dateText) {
   static constexpr std::string_view kNames[] = {"January", "February", "March",     "April",   "May",      "June",

@@ -23,15 +23,16 @@ TEST_P(DateFields, AreReadByFixedPositions) {
   EXPECT_EQ(calendar::DateYear(c.text), c.year);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, DateFields,
-    testing::Values(FieldsCase{"01-01-1980", 1, 1, 1980}, FieldsCase{"", 0, 0, 0}, FieldsCase{"12-31", 12, 31, 0},
-                    FieldsCase{"1-1-1990", 1, -1, 90}, FieldsCase{" 1- 1-1990", 1, 1, 1990},
-                    FieldsCase{"01-01-19 99", 1, 1, 1999}, FieldsCase{"07/04/1776", 7, 4, 1776},
-                    FieldsCase{"1", 1, 0, 0}, FieldsCase{"01-0", 1, 0, 0}, FieldsCase{"01-01-", 1, 1, 0},
-                    FieldsCase{"xx-yy-&H7D0", 0, 0, 2000}, FieldsCase{"01-01-2E3", 1, 1, 2000},
-                    FieldsCase{"01-01-1990.5", 1, 1, 1990}, FieldsCase{"01-01-1991.5", 1, 1, 1992},
-                    FieldsCase{"01-01-1990ABC", 1, 1, 1990}, FieldsCase{"01-01-2000%", 1, 1, 2000}));
+INSTANTIATE_TEST_SUITE_P(Examples, DateFields,
+                         testing::Values(FieldsCase{"01-01-1980", 1, 1, 1980}, FieldsCase{"", 0, 0, 0},
+                                         FieldsCase{"12-31", 12, 31, 0}, FieldsCase{"1-1-1990", 1, -1, 90},
+                                         FieldsCase{" 1- 1-1990", 1, 1, 1990}, FieldsCase{"01-01-19 99", 1, 1, 1999},
+                                         FieldsCase{"07/04/1776", 7, 4, 1776}, FieldsCase{"1", 1, 0, 0},
+                                         FieldsCase{"01-0", 1, 0, 0}, FieldsCase{"01-01-", 1, 1, 0},
+                                         FieldsCase{"xx-yy-&H7D0", 0, 0, 2000}, FieldsCase{"01-01-2E3", 1, 1, 2000},
+                                         FieldsCase{"01-01-1990.5", 1, 1, 1990}, FieldsCase{"01-01-1991.5", 1, 1, 1992},
+                                         FieldsCase{"01-01-1990ABC", 1, 1, 1990},
+                                         FieldsCase{"01-01-2000%", 1, 1, 2000}));
 
 TEST(DateFields, ReadOnlyTheirOwnField) {
   // The month field is refused, yet the day and year fields read normally.

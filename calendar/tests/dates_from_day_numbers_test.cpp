@@ -30,10 +30,10 @@ struct MdyCase {
 };
 
 TEST(MDY2Date, KeepsTheLastDigitsOfEachMagnitude) {
-  for (const auto& c : {MdyCase{7, 4, 1776, "07-04-1776"}, MdyCase{12, 31, 5, "12-31-0005"},
-                        MdyCase{123, -5, 12345, "23-05-2345"}, MdyCase{0, 0, 0, "00-00-0000"},
-                        MdyCase{-32768, -32768, -32768, "68-68-2768"}, MdyCase{100, 7, -1990, "00-07-1990"},
-                        MdyCase{32767, 32767, 32767, "67-67-2767"}}) {
+  for (const auto& c :
+       {MdyCase{7, 4, 1776, "07-04-1776"}, MdyCase{12, 31, 5, "12-31-0005"}, MdyCase{123, -5, 12345, "23-05-2345"},
+        MdyCase{0, 0, 0, "00-00-0000"}, MdyCase{-32768, -32768, -32768, "68-68-2768"},
+        MdyCase{100, 7, -1990, "00-07-1990"}, MdyCase{32767, 32767, 32767, "67-67-2767"}}) {
     EXPECT_EQ(calendar::MDY2Date(c.month, c.day, c.year), c.text);
   }
 }
@@ -98,11 +98,12 @@ TEST(MonthName, NamesByTheFirstTwoCharactersAndReplacesTextsOfAnotherLength) {
     const char* name;
     std::string afterwards;
   };
-  for (const auto& c : {Case{"07-04-1776", "July", "07-04-1776"}, Case{"07/04/1776", "July", "07/04/1776"},
-                        Case{"01-31-2000", "January", "01-31-2000"}, Case{"12xxxxxxxx", "December", "12xxxxxxxx"},
-                        Case{"13-01-1990", "?MonthName?", "13-01-1990"}, Case{"00-01-1990", "?MonthName?", "00-01-1990"},
-                        Case{" 7-04-1776", "?MonthName?", " 7-04-1776"}, Case{"7-4-1776", "?MonthName?", "MM-DD-YYYY"},
-                        Case{"", "?MonthName?", "MM-DD-YYYY"}, Case{"01-01-1990 ", "?MonthName?", "MM-DD-YYYY"}}) {
+  for (const auto& c :
+       {Case{"07-04-1776", "July", "07-04-1776"}, Case{"07/04/1776", "July", "07/04/1776"},
+        Case{"01-31-2000", "January", "01-31-2000"}, Case{"12xxxxxxxx", "December", "12xxxxxxxx"},
+        Case{"13-01-1990", "?MonthName?", "13-01-1990"}, Case{"00-01-1990", "?MonthName?", "00-01-1990"},
+        Case{" 7-04-1776", "?MonthName?", " 7-04-1776"}, Case{"7-4-1776", "?MonthName?", "MM-DD-YYYY"},
+        Case{"", "?MonthName?", "MM-DD-YYYY"}, Case{"01-01-1990 ", "?MonthName?", "MM-DD-YYYY"}}) {
     std::string text = c.text;
     EXPECT_EQ(calendar::MonthName(text), c.name) << c.text;
     EXPECT_EQ(text, c.afterwards) << c.text;

@@ -59,10 +59,9 @@ TEST(DayOfYear, FollowsItsReferenceTextAtTheEdges) {
     const char* text;
     std::int16_t day;
   };
-  for (const auto& c : {Case{"01-01-1990", 1}, Case{"12-31-1990", 365}, Case{"12-31-2000", 366},
-                        Case{"03-01-2000", 61}, Case{"03-01-1900", 60}, Case{"02-29-1900", 60},
-                        Case{"00-01-1990", 30}, Case{"01-01-1584", 1}, Case{"06-15-10000", 167},
-                        Case{"01-01-32767", 12764}}) {
+  for (const auto& c : {Case{"01-01-1990", 1}, Case{"12-31-1990", 365}, Case{"12-31-2000", 366}, Case{"03-01-2000", 61},
+                        Case{"03-01-1900", 60}, Case{"02-29-1900", 60}, Case{"00-01-1990", 30}, Case{"01-01-1584", 1},
+                        Case{"06-15-10000", 167}, Case{"01-01-32767", 12764}}) {
     EXPECT_EQ(calendar::DayOfYear(c.text), c.day) << c.text;
   }
   for (const char* text : {"01-01-1583", "01-01-10001", "06-30-11583"}) {

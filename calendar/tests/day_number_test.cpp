@@ -22,8 +22,7 @@ std::string DateText(const chr::year_month_day& date) {
 }
 
 std::string ChronoWeekdayName(const chr::weekday& day) {
-  static const char* const kNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                       "Friday", "Saturday", "Sunday"};
+  static const char* const kNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
   return kNames[day.iso_encoding() - 1];
 }
 

@@ -59,43 +59,39 @@ TEST_P(FieldConversion, GivesTheRulesValueOrError) {
 INSTANTIATE_TEST_SUITE_P(LeadingBlanksAndPlainNumbers, FieldConversion,
                          testing::Values(Case{"", 0}, Case{"12", 12}, Case{" 1", 1}, Case{"\t\n5", 5},
                                          Case{"32767", 32767}, Case{"-32768", -32768},
-                                         Case{"0000000000000000000000007", 7}, Case{"abc", 0},
-                                         Case{"+", 0}, Case{"-", 0}, Case{"+-5", 0}));
+                                         Case{"0000000000000000000000007", 7}, Case{"abc", 0}, Case{"+", 0},
+                                         Case{"-", 0}, Case{"+-5", 0}));
 
 INSTANTIATE_TEST_SUITE_P(BlanksInsideDecimals, FieldConversion,
-                         testing::Values(Case{"1 9 9 0", 1990}, Case{"- 5", -5}, Case{"\r5", 5},
-                                         Case{"1\r\n2", 12}, Case{"2 E 3", 2000}, Case{"19 99", 1999}));
+                         testing::Values(Case{"1 9 9 0", 1990}, Case{"- 5", -5}, Case{"\r5", 5}, Case{"1\r\n2", 12},
+                                         Case{"2 E 3", 2000}, Case{"19 99", 1999}));
 
 INSTANTIATE_TEST_SUITE_P(PointsAndExponents, FieldConversion,
                          testing::Values(Case{".5", 0}, Case{"5.", 5}, Case{"1.2.3", 1}, Case{"2E3", 2000},
-                                         Case{"2e3", 2000}, Case{"2D2", 200}, Case{"2E", 2},
-                                         Case{"2E+", 2}, Case{"25E-1", 2}, Case{"E5", 0}, Case{".E5", 0},
-                                         Case{"1E-400", 0}, Case{"0E99999", 0},
-                                         Case{"0.000000000000000000001", 0},
+                                         Case{"2e3", 2000}, Case{"2D2", 200}, Case{"2E", 2}, Case{"2E+", 2},
+                                         Case{"25E-1", 2}, Case{"E5", 0}, Case{".E5", 0}, Case{"1E-400", 0},
+                                         Case{"0E99999", 0}, Case{"0.000000000000000000001", 0},
                                          Case{"1E99999999", kOverflow}, Case{"1E400", kOverflow}));
 
 INSTANTIATE_TEST_SUITE_P(EndOfNumber, FieldConversion,
-                         testing::Values(Case{"12AB", 12}, Case{"1-2", 1}, Case{"3/4", 3},
-                                         Case{"1990ABC", 1990}, Case{"2000!", 2000}, Case{"2000#", 2000},
-                                         Case{"7:", 7}));
+                         testing::Values(Case{"12AB", 12}, Case{"1-2", 1}, Case{"3/4", 3}, Case{"1990ABC", 1990},
+                                         Case{"2000!", 2000}, Case{"2000#", 2000}, Case{"7:", 7}));
 
 // Half to even at both signs, after rounding to the nearest double.
 INSTANTIATE_TEST_SUITE_P(Rounding, FieldConversion,
                          testing::Values(Case{"2.5", 2}, Case{"3.5", 4}, Case{"-2.5", -2}, Case{"-3.5", -4},
                                          Case{"0.5", 0}, Case{"-0.5", 0}, Case{"1.5", 2}, Case{"2.51", 3},
-                                         Case{"1990.5", 1990}, Case{"1991.5", 1992},
-                                         Case{"3.4999999999999999", 4}, Case{"-32768.5", -32768},
-                                         Case{"32767.4", 32767}, Case{"32767.5", kOverflow},
-                                         Case{"32767.49999999999999", kOverflow},
-                                         Case{"-32768.6", kOverflow}, Case{"32768", kOverflow},
-                                         Case{"-32769", kOverflow}, Case{"99999999999999999999", kOverflow}));
+                                         Case{"1990.5", 1990}, Case{"1991.5", 1992}, Case{"3.4999999999999999", 4},
+                                         Case{"-32768.5", -32768}, Case{"32767.4", 32767}, Case{"32767.5", kOverflow},
+                                         Case{"32767.49999999999999", kOverflow}, Case{"-32768.6", kOverflow},
+                                         Case{"32768", kOverflow}, Case{"-32769", kOverflow},
+                                         Case{"99999999999999999999", kOverflow}));
 
 // Only 18 significant digits count. Just above the halfway point between the
 // doubles 2.5 and 2.5 + 2^-51 the whole text would round up to 3; cut to 18
 // digits it lies below that point, reads as 2.5 and goes to the even 2.
 INSTANTIATE_TEST_SUITE_P(SignificantDigits, FieldConversion,
-                         testing::Values(Case{"2.500000000000000223", 2},
-                                         Case{"2.50000000000000023", 3},
+                         testing::Values(Case{"2.500000000000000223", 2}, Case{"2.50000000000000023", 3},
                                          Case{"0.0000000000000000000000000000032767E34", 32767},
                                          Case{"1000000000000000000000E-18", 1000},
                                          Case{"3276700000000000000000000E-20", 32767}));
@@ -103,19 +99,17 @@ INSTANTIATE_TEST_SUITE_P(SignificantDigits, FieldConversion,
 INSTANTIATE_TEST_SUITE_P(OtherBases, FieldConversion,
                          testing::Values(Case{"&H7D0", 2000}, Case{"&h7d0", 2000}, Case{"&HFFFF", -1},
                                          Case{"&H8000", -32768}, Case{"&H7FFF", 32767}, Case{"&O17", 15},
-                                         Case{"&o17", 15}, Case{"&17", 15}, Case{"&18", 1}, Case{"&H", 0},
-                                         Case{"&", 0}, Case{"&H-1", -1}, Case{"&-10", -8},
-                                         Case{"&H+10", 16}, Case{"&H 1", 0}, Case{" &H10", 16},
-                                         Case{"&HFFFFFFFF&", -1}, Case{"&HFFFF8000&", -32768},
+                                         Case{"&o17", 15}, Case{"&17", 15}, Case{"&18", 1}, Case{"&H", 0}, Case{"&", 0},
+                                         Case{"&H-1", -1}, Case{"&-10", -8}, Case{"&H+10", 16}, Case{"&H 1", 0},
+                                         Case{" &H10", 16}, Case{"&HFFFFFFFF&", -1}, Case{"&HFFFF8000&", -32768},
                                          Case{"&HFFFF&", kOverflow}, Case{"&H10000", kOverflow},
                                          Case{"&H100000000", kOverflow}, Case{"&H-8001", kOverflow}));
 
 INSTANTIATE_TEST_SUITE_P(TypeMarks, FieldConversion,
                          testing::Values(Case{"2000%", 2000}, Case{"-32768%", -32768}, Case{"5 %", 5},
                                          Case{"&HFFFF%", -1}, Case{"&H%", 0}, Case{"2000&", 2000},
-                                         Case{"2000.%", kMismatch}, Case{"%1", kMismatch},
-                                         Case{"-%", kMismatch}, Case{"2E3%", kMismatch},
-                                         Case{"2.0&", kMismatch}, Case{"32768%", kMismatch},
+                                         Case{"2000.%", kMismatch}, Case{"%1", kMismatch}, Case{"-%", kMismatch},
+                                         Case{"2E3%", kMismatch}, Case{"2.0&", kMismatch}, Case{"32768%", kMismatch},
                                          Case{"&H10000%", kMismatch}, Case{"&H-1%", kMismatch},
                                          Case{"&H100000000&", kMismatch}, Case{"2147483648&", kMismatch},
                                          Case{"-2147483649&", kMismatch}, Case{"70000&", kOverflow},
@@ -125,10 +119,8 @@ INSTANTIATE_TEST_SUITE_P(TypeMarks, FieldConversion,
 // for another base, after the prefix.
 INSTANTIATE_TEST_SUITE_P(LookLimit, FieldConversion,
                          testing::Values(Case{Padded("1", 253, "2"), 12}, Case{Padded("1", 254, "2"), 1},
-                                         Case{Padded("   1", 253, "2"), 12},
-                                         Case{Padded("1.5", 251, "%"), kMismatch},
-                                         Case{Padded("1.5", 252, "%"), 2},
-                                         Case{"&H" + std::string(254, '0') + "1", 1},
+                                         Case{Padded("   1", 253, "2"), 12}, Case{Padded("1.5", 251, "%"), kMismatch},
+                                         Case{Padded("1.5", 252, "%"), 2}, Case{"&H" + std::string(254, '0') + "1", 1},
                                          Case{"&H" + std::string(255, '0') + "1", 0},
                                          Case{"&H" + std::string(254, '0') + "1%", 1},
                                          Case{"&H" + std::string(255, '0') + "1%", 0}));

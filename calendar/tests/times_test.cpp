@@ -78,11 +78,11 @@ TEST(SecondCounts, GiveTheExamplesAndTheEndsOfThe32BitRange) {
   };
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-  for (const auto& c : {Case{0, "01-01-1980", "HH:MM:SS"}, Case{1, "01-01-1980", "00:00:01"},
-                        Case{86399, "01-01-1980", "23:59:59"}, Case{-1, "01-01-1980", "HH:MM:SS"},
-                        Case{-5, "01-01-1980", "HH:MM:SS"}, Case{-86399, "01-01-1980", "HH:MM:SS"},
-                        Case{86400, "01-02-1980", "00:00:00"}, Case{-86400, "12-31-1979", "HH:MM:SS"},
-                        Case{kMax, "01-19-2048", "03:14:07"}, Case{kMin, "12-14-1911", "HH:MM:SS"}}) {
+  for (const auto& c :
+       {Case{0, "01-01-1980", "HH:MM:SS"}, Case{1, "01-01-1980", "00:00:01"}, Case{86399, "01-01-1980", "23:59:59"},
+        Case{-1, "01-01-1980", "HH:MM:SS"}, Case{-5, "01-01-1980", "HH:MM:SS"}, Case{-86399, "01-01-1980", "HH:MM:SS"},
+        Case{86400, "01-02-1980", "00:00:00"}, Case{-86400, "12-31-1979", "HH:MM:SS"},
+        Case{kMax, "01-19-2048", "03:14:07"}, Case{kMin, "12-14-1911", "HH:MM:SS"}}) {
     EXPECT_EQ(calendar::Second2Date(c.seconds), c.date) << c.seconds;
     EXPECT_EQ(calendar::Second2Time(c.seconds), c.time) << c.seconds;
   }

@@ -45,13 +45,8 @@ constexpr std::array kTriggerScreen = {
 }  // namespace
 
 const trigger::TriggerSettings kBexmundoSettings{
-    "BEXMUNDO",
-    kDayVariables,
-    "PACKIT.TXT",
-    "This is Dummy File to Trigger PACK which should be erased after use",
-    kDaysScreen,
-    kSkipScreen,
-    kTriggerScreen,
+    "BEXMUNDO",  kDayVariables, "PACKIT.TXT",   "This is Dummy File to Trigger PACK which should be erased after use",
+    kDaysScreen, kSkipScreen,   kTriggerScreen,
 };
 
 }  // namespace programs

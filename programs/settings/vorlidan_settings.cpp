@@ -47,13 +47,8 @@ constexpr std::array kTriggerScreen = {
 }  // namespace
 
 const trigger::TriggerSettings kVorlidanSettings{
-    "VORLIDAN",
-    kDayVariables,
-    "MAILGET.TXT",
-    "This is Dummy File to Trigger a mail transfer, erase it after use",
-    kDaysScreen,
-    kSkipScreen,
-    kTriggerScreen,
+    "VORLIDAN",  kDayVariables, "MAILGET.TXT",  "This is Dummy File to Trigger a mail transfer, erase it after use",
+    kDaysScreen, kSkipScreen,   kTriggerScreen,
 };
 
 }  // namespace programs

@@ -1,9 +1,8 @@
 // Real faults of the trigger file, end to end with the real programs: each
 // ends with the fatal error report and exit status 0.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,6 @@
 #include "trigger/fatal_report.hpp"
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -59,16 +58,16 @@ std::string_view BaseName(std::string_view path) {
 
 }  // namespace
 
-std::string FailureLocation(const std::source_location& where) {
+std::string FailureLocation(const SourcePlace& where) {
   // FNV-1a over the file name, folded to 16 bits.
   std::uint32_t digest = 2166136261U;
-  for (const char c : BaseName(where.file_name())) {
+  for (const char c : BaseName(where.file)) {
     digest = (digest ^ static_cast<std::uint8_t>(c)) * 16777619U;
   }
   std::string location;
   AppendHex4(location, static_cast<std::uint16_t>((digest >> 16) ^ (digest & 0xFFFFU)));
   location += ':';
-  AppendHex4(location, static_cast<std::uint16_t>(where.line() & 0xFFFFU));
+  AppendHex4(location, static_cast<std::uint16_t>(where.line & 0xFFFFU));
   return location;
 }
 

@@ -48,8 +48,8 @@ void EndBySignal(int signalNumber) {
     }
     [[maybe_unused]] const auto written = ::write(display, sequence, length);
   }
-  ::signal(signalNumber, SIG_DFL);
-  ::raise(signalNumber);
+  (void)::signal(signalNumber, SIG_DFL);
+  (void)::raise(signalNumber);
 }
 
 }  // namespace
@@ -58,11 +58,11 @@ void Begin(int terminalFd, int displayFd) noexcept {
   terminal = terminalFd;
   display = displayFd;
   // Failed writes to a closed pipe are ignored, not fatal.
-  ::signal(SIGPIPE, SIG_IGN);
+  (void)::signal(SIGPIPE, SIG_IGN);
   // The signal keys, should they still arrive as signals, stop nothing.
-  ::signal(SIGINT, SIG_IGN);
-  ::signal(SIGQUIT, SIG_IGN);
-  ::signal(SIGTSTP, SIG_IGN);
+  (void)::signal(SIGINT, SIG_IGN);
+  (void)::signal(SIGQUIT, SIG_IGN);
+  (void)::signal(SIGTSTP, SIG_IGN);
 
   struct sigaction restore {};
   restore.sa_handler = EndBySignal;

@@ -107,7 +107,7 @@ void TextScreen::ClearScreen() {
   Draw();
 }
 
-void TextScreen::MoveCursor(std::int16_t row, std::int16_t column, std::source_location where) {
+void TextScreen::MoveCursor(std::int16_t row, std::int16_t column, SourcePlace where) {
   if (!model_.MoveCursor(row, column)) {
     FatalError(error::kIllegalFunctionCall, where);
   }
@@ -142,7 +142,7 @@ void TextScreen::KeyWait() {
   model_.FollowReportLineEnd();
 }
 
-void TextScreen::FatalError(ErrorNumber number, std::source_location where) {
+void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {
   WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where)));
   if (outputIsTerminal_ && renderer_) {
     renderer_->LoseCursor();

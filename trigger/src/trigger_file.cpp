@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -86,7 +85,7 @@ namespace {
 
 // Closes a file whose own write failed, without further writing, and names
 // the failure.
-FileFailure Abandon(int fd, ErrorNumber number, std::source_location where) {
+FileFailure Abandon(int fd, ErrorNumber number, SourcePlace where) {
   open_files::Forget(fd);
   ::close(fd);
   return {number, where};
@@ -112,15 +111,15 @@ std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view f
   // created anew, so its permissions stay; 0666 less the umask when new.
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
-    return FileFailure{OpenErrorNumber(errno), std::source_location::current()};
+    return FileFailure{OpenErrorNumber(errno), SourcePlace::Here()};
   }
   open_files::Register(fd);
   if (LockedElsewhere(fd)) {
-    return Abandon(fd, error::kPermissionDenied, std::source_location::current());
+    return Abandon(fd, error::kPermissionDenied, SourcePlace::Here());
   }
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) {
-    return Abandon(fd, WriteErrorNumber(errno), std::source_location::current());
+    return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
   }
   while (!content.empty()) {
     errno = 0;
@@ -129,13 +128,13 @@ std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view f
       continue;
     }
     if (written <= 0) {
-      return Abandon(fd, WriteErrorNumber(errno), std::source_location::current());
+      return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
   open_files::Forget(fd);
   if (::close(fd) != 0) {
-    return FileFailure{WriteErrorNumber(errno), std::source_location::current()};
+    return FileFailure{WriteErrorNumber(errno), SourcePlace::Here()};
   }
   return std::nullopt;
 }

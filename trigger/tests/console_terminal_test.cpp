@@ -1,8 +1,7 @@
 // The console layer in a real terminal emulator (tmux at 80x25), driven by
 // the test-only console driver.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,9 +32,10 @@ std::vector<std::string> DaysLikeScreen(const std::string& pause) {
                  "write:And today is ", "line:TUESDAY", "move:25:55", "line:daytrigger credit line!", pause});
 }
 
-const std::vector<std::string> kDaysLikeScreenShown =
-    ScreenWith({{5, 28, "V O R L I D A N    1 . 0"}, {12, 35, "FRIDAY"}, {18, 29, "And today is TUESDAY"},
-                {25, 55, "daytrigger credit line!"}});
+const std::vector<std::string> kDaysLikeScreenShown = ScreenWith({{5, 28, "V O R L I D A N    1 . 0"},
+                                                                  {12, 35, "FRIDAY"},
+                                                                  {18, 29, "And today is TUESDAY"},
+                                                                  {25, 55, "daytrigger credit line!"}});
 
 TEST(ConsoleInTerminal, ScreenStaysAfterTheEndWithTheCursorShownAtRow24) {
   TmuxTerminal terminal(DaysLikeScreen("sleep:0"));
@@ -68,8 +68,8 @@ TEST(ConsoleInTerminal, SignalKeysAndTypedKeysDuringAPauseChangeNothing) {
 }
 
 TEST(ConsoleInTerminal, FatalReportOnRow25ThenKeyWaitEndedByAKey) {
-  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "move:25:55", "line:daytrigger credit line!",
-                                "sleep:1500", "fatal:75"}));
+  TmuxTerminal terminal(Driver(
+      {"clear", "move:6:28", "line:banner", "move:25:55", "line:daytrigger credit line!", "sleep:1500", "fatal:75"}));
   ASSERT_TRUE(terminal.WaitForText("banner", 5s));
   terminal.SendKeys({"x", "y"});  // typed ahead: must not end the wait
   ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 5s));
@@ -177,8 +177,8 @@ TEST(ConsoleRedirected, StandardOutputGetsThePlainStreamAndTheDisplayIsLeftBlank
   TerminalOptions options;
   options.standardOutput = output.string();
   options.preamble = "printf 'old text'";
-  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "move:19:29", "write:And today is ",
-                                "line:MONDAY", "write:a\\x0ab\\x09c", "move:30:1"}),
+  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "move:19:29", "write:And today is ", "line:MONDAY",
+                                "write:a\\x0ab\\x09c", "move:30:1"}),
                         options);
   ASSERT_TRUE(terminal.WaitForExit(5s));
   std::ifstream in(output, std::ios::binary);

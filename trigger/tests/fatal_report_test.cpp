@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <source_location>
 #include <string>
 
 namespace {
@@ -24,13 +23,22 @@ TEST(FatalReport, NumbersWithoutAnEntryAreUnprintable) {
 }
 
 TEST(FailureLocation, HasTheFixedFormAndFollowsTheFailingPlace) {
-  const auto here = std::source_location::current();
-  const auto there = std::source_location::current();
+  const auto here = trigger::SourcePlace::Here();
+  const auto there = trigger::SourcePlace::Here();
   const std::string location = trigger::FailureLocation(here);
   EXPECT_TRUE(std::regex_match(location, std::regex("[0-9A-F]{4}:[0-9A-F]{4}"))) << location;
   EXPECT_EQ(location, trigger::FailureLocation(here));
   EXPECT_NE(location, trigger::FailureLocation(there));
   EXPECT_EQ(location.substr(0, 4), trigger::FailureLocation(there).substr(0, 4));  // same file
+}
+
+trigger::SourcePlace PlaceOfTheCall(trigger::SourcePlace where = trigger::SourcePlace::Here()) { return where; }
+
+TEST(SourcePlace, AsADefaultArgumentNamesTheCaller) {
+  const auto line = __LINE__ + 1;
+  const auto where = PlaceOfTheCall();
+  EXPECT_EQ(where.line, static_cast<std::uint_least32_t>(line));
+  EXPECT_NE(std::string(where.file).find("fatal_report_test.cpp"), std::string::npos);
 }
 
 }  // namespace

@@ -22,8 +22,12 @@ using trigger::Literal;
 using trigger::TodayNameContinued;
 
 constexpr std::array<std::string_view, 4> kVariables = {"DAY1", "DAY2", "DAY3", "DAY4"};
-constexpr std::array kDays = {ChosenDay(3, 35, 1), ChosenDay(4, 35, 2), ChosenDay(5, 35, 3), ChosenDay(6, 35, 4),
-                              Literal(19, 29, "And today is ", false), TodayNameContinued()};
+constexpr std::array kDays = {ChosenDay(3, 35, 1),
+                              ChosenDay(4, 35, 2),
+                              ChosenDay(5, 35, 3),
+                              ChosenDay(6, 35, 4),
+                              Literal(19, 29, "And today is ", false),
+                              TodayNameContinued()};
 constexpr std::array kSkip = {Literal(4, 28, "skip")};
 constexpr std::array kTrigger = {Literal(4, 28, "trigger")};
 const trigger::TriggerSettings kSettings{"TESTMODU", kVariables, "TRIGGER.TXT", "run it", kDays, kSkip, kTrigger};
@@ -65,28 +69,31 @@ TEST_P(ChosenDayMatching, TriggersExactlyWhenACapitalisedValueIsTodaysName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChosenDayMatching,
-    testing::Values(MatchCase{"FirstVariable", {"DAY1=FRIDAY"}, true},
-                    MatchCase{"LastVariableAlone", {"DAY4=FRIDAY"}, true},
-                    MatchCase{"LowerCase", {"DAY2=friday"}, true}, MatchCase{"MixedCase", {"DAY3=FrIdAy"}, true},
-                    MatchCase{"TwoVariablesSameDay", {"DAY1=friday", "DAY3=FRIDAY"}, true},
-                    MatchCase{"OtherDay", {"DAY1=MONDAY"}, false}, MatchCase{"NoneSet", {}, false},
-                    MatchCase{"TrailingBlank", {"DAY1=FRIDAY "}, false},
-                    MatchCase{"LeadingBlank", {"DAY1= FRIDAY"}, false},
-                    MatchCase{"Abbreviation", {"DAY1=FRI"}, false},
-                    MatchCase{"NonAsciiLetter", {"DAY1=FR\xC3\x8F" "DAY"}, false},
-                    MatchCase{"NameInOtherCase", {"day1=FRIDAY", "Day2=FRIDAY"}, false},
-                    MatchCase{"LongerName", {"DAY11=FRIDAY", "DAY=FRIDAY"}, false},
-                    MatchCase{"FirstEntryOfANameCounts", {"DAY1=MONDAY", "DAY1=FRIDAY"}, false},
-                    MatchCase{"EmptyValue", {"DAY1="}, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ChosenDayMatching,
+                         testing::Values(MatchCase{"FirstVariable", {"DAY1=FRIDAY"}, true},
+                                         MatchCase{"LastVariableAlone", {"DAY4=FRIDAY"}, true},
+                                         MatchCase{"LowerCase", {"DAY2=friday"}, true},
+                                         MatchCase{"MixedCase", {"DAY3=FrIdAy"}, true},
+                                         MatchCase{"TwoVariablesSameDay", {"DAY1=friday", "DAY3=FRIDAY"}, true},
+                                         MatchCase{"OtherDay", {"DAY1=MONDAY"}, false}, MatchCase{"NoneSet", {}, false},
+                                         MatchCase{"TrailingBlank", {"DAY1=FRIDAY "}, false},
+                                         MatchCase{"LeadingBlank", {"DAY1= FRIDAY"}, false},
+                                         MatchCase{"Abbreviation", {"DAY1=FRI"}, false},
+                                         MatchCase{"NonAsciiLetter",
+                                                   {"DAY1=FR\xC3\x8F"
+                                                    "DAY"},
+                                                   false},
+                                         MatchCase{"NameInOtherCase", {"day1=FRIDAY", "Day2=FRIDAY"}, false},
+                                         MatchCase{"LongerName", {"DAY11=FRIDAY", "DAY=FRIDAY"}, false},
+                                         MatchCase{"FirstEntryOfANameCounts", {"DAY1=MONDAY", "DAY1=FRIDAY"}, false},
+                                         MatchCase{"EmptyValue", {"DAY1="}, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(RunDayTrigger, DaysScreenShowsTheValuesInCapitalsAsSetAndTodaysName) {
   FakeRun run({"DAY1=friday", "DAY2=MON=DAY", "DAY3= tue ", "DAY4=fr\xe9"});
   run.Go();
-  const std::vector<std::string> expected = {"clear", "FRIDAY", "MON=DAY", " TUE ", "FR\xe9", "And today is ",
-                                             "FRIDAY"};
+  const std::vector<std::string> expected = {"clear",  "FRIDAY",        "MON=DAY", " TUE ",
+                                             "FR\xe9", "And today is ", "FRIDAY"};
   ASSERT_GE(run.console.operations.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(run.console.operations.begin(),
                                      run.console.operations.begin() + static_cast<long>(expected.size())),

@@ -133,23 +133,19 @@ TEST_P(ControlBytes, MoveTheCursorAsTheScreenRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlBytes,
-    testing::Values(ControlCase{"bell", {5, 5}, "\a", {5, 5}}, ControlCase{"tab", {5, 1}, "\t", {5, 9}},
-                    ControlCase{"tabAtStop", {5, 9}, "\t", {5, 17}}, ControlCase{"tabFrom3", {5, 3}, "\t", {5, 9}},
-                    ControlCase{"tabToWrap", {5, 75}, "\t", {5, 81}}, ControlCase{"lineFeed", {5, 7}, "\n", {6, 1}},
-                    ControlCase{"return", {5, 7}, "\r", {6, 1}}, ControlCase{"home", {9, 9}, "\v", {1, 1}},
-                    ControlCase{"formFeed", {9, 9}, "\f", {1, 1}}, ControlCase{"right", {5, 5}, "\x1c", {5, 6}},
-                    ControlCase{"rightWraps", {5, 80}, "\x1c", {6, 1}},
-                    ControlCase{"rightStaysOn24", {24, 80}, "\x1c", {24, 80}},
-                    ControlCase{"rightStaysOn25", {25, 80}, "\x1c", {25, 80}},
-                    ControlCase{"left", {5, 5}, "\x1d", {5, 4}}, ControlCase{"leftWraps", {5, 1}, "\x1d", {4, 80}},
-                    ControlCase{"leftStaysOn1", {1, 1}, "\x1d", {1, 1}},
-                    ControlCase{"leftStaysOn25", {25, 1}, "\x1d", {25, 1}},
-                    ControlCase{"up", {5, 5}, "\x1e", {4, 5}}, ControlCase{"upStaysOn1", {1, 5}, "\x1e", {1, 5}},
-                    ControlCase{"upStaysOn25", {25, 5}, "\x1e", {25, 5}},
-                    ControlCase{"down", {5, 5}, "\x1f", {6, 5}},
-                    ControlCase{"downStaysOn24", {24, 5}, "\x1f", {24, 5}},
-                    ControlCase{"downStaysOn25", {25, 5}, "\x1f", {25, 5}},
-                    ControlCase{"lineFeedOn25", {25, 5}, "\n", {24, 1}}),
+    testing::Values(
+        ControlCase{"bell", {5, 5}, "\a", {5, 5}}, ControlCase{"tab", {5, 1}, "\t", {5, 9}},
+        ControlCase{"tabAtStop", {5, 9}, "\t", {5, 17}}, ControlCase{"tabFrom3", {5, 3}, "\t", {5, 9}},
+        ControlCase{"tabToWrap", {5, 75}, "\t", {5, 81}}, ControlCase{"lineFeed", {5, 7}, "\n", {6, 1}},
+        ControlCase{"return", {5, 7}, "\r", {6, 1}}, ControlCase{"home", {9, 9}, "\v", {1, 1}},
+        ControlCase{"formFeed", {9, 9}, "\f", {1, 1}}, ControlCase{"right", {5, 5}, "\x1c", {5, 6}},
+        ControlCase{"rightWraps", {5, 80}, "\x1c", {6, 1}}, ControlCase{"rightStaysOn24", {24, 80}, "\x1c", {24, 80}},
+        ControlCase{"rightStaysOn25", {25, 80}, "\x1c", {25, 80}}, ControlCase{"left", {5, 5}, "\x1d", {5, 4}},
+        ControlCase{"leftWraps", {5, 1}, "\x1d", {4, 80}}, ControlCase{"leftStaysOn1", {1, 1}, "\x1d", {1, 1}},
+        ControlCase{"leftStaysOn25", {25, 1}, "\x1d", {25, 1}}, ControlCase{"up", {5, 5}, "\x1e", {4, 5}},
+        ControlCase{"upStaysOn1", {1, 5}, "\x1e", {1, 5}}, ControlCase{"upStaysOn25", {25, 5}, "\x1e", {25, 5}},
+        ControlCase{"down", {5, 5}, "\x1f", {6, 5}}, ControlCase{"downStaysOn24", {24, 5}, "\x1f", {24, 5}},
+        ControlCase{"downStaysOn25", {25, 5}, "\x1f", {25, 5}}, ControlCase{"lineFeedOn25", {25, 5}, "\n", {24, 1}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ScreenModel, ControlBytesAreNotDrawnAndOtherLowBytesAre) {

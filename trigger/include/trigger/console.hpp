@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "trigger/fatal_report.hpp"
@@ -18,14 +17,12 @@ class Console {
   virtual void ClearScreen() = 0;
   // Rows 1-25, columns 1-80; any other position ends the program with error
   // 5 "Illegal function call" before anything moves.
-  virtual void MoveCursor(std::int16_t row, std::int16_t column,
-                          std::source_location where = std::source_location::current()) = 0;
+  virtual void MoveCursor(std::int16_t row, std::int16_t column, SourcePlace where = SourcePlace::Here()) = 0;
   // Writes the text at the cursor under the fits rule, then a line end when
   // endsLine is true.
   virtual void WriteText(std::string_view text, bool endsLine) = 0;
   // Reports the failure and ends the program with exit status 0.
-  [[noreturn]] virtual void FatalError(ErrorNumber number,
-                                       std::source_location where = std::source_location::current()) = 0;
+  [[noreturn]] virtual void FatalError(ErrorNumber number, SourcePlace where = SourcePlace::Here()) = 0;
 };
 
 }  // namespace trigger

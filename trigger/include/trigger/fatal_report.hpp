@@ -3,13 +3,24 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 namespace trigger {
 
 using ErrorNumber = std::uint8_t;
+
+// A place in the source. As a default argument, Here() names the place of
+// the call that omitted it. (The compilers' builtins serve here because the
+// clang that analyses and fuzzes this code has no std::source_location.)
+struct SourcePlace {
+  const char* file = "";
+  std::uint_least32_t line = 0;
+
+  static constexpr SourcePlace Here(const char* file = __builtin_FILE(), std::uint_least32_t line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
 
 namespace error {
 inline constexpr ErrorNumber kIllegalFunctionCall = 5;
@@ -35,7 +46,7 @@ inline constexpr ErrorNumber kPathNotFound = 76;
 // "XXXX:YYYY" in capital hexadecimal digits: a digest of the source file's
 // name, then the line. The same failing place gives the same location on
 // every run and in every build directory.
-[[nodiscard]] std::string FailureLocation(const std::source_location& where);
+[[nodiscard]] std::string FailureLocation(const SourcePlace& where);
 
 // 13 10, the message, " in module ", the module name, " at address ", the
 // location, 13 10.

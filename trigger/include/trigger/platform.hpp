@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -42,7 +41,7 @@ class Sleeper {
 // Why writing the trigger file failed, and where.
 struct FileFailure {
   ErrorNumber number;
-  std::source_location where;
+  SourcePlace where;
 };
 
 class TriggerFile {

@@ -70,8 +70,7 @@ class ScreenModel {
 
 // True for the bytes that act on the screen instead of being drawn.
 [[nodiscard]] constexpr bool IsScreenControlByte(std::uint8_t byte) {
-  return byte == 7 || byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte == 13 ||
-         (byte >= 28 && byte <= 31);
+  return byte == 7 || byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte == 13 || (byte >= 28 && byte <= 31);
 }
 
 }  // namespace trigger

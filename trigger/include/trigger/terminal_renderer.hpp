@@ -36,8 +36,7 @@ class TerminalRenderer {
   void Scroll(std::string& out, int count);
   bool ClearWhole(std::string& out, const ScreenModel& model);
   void DrawRow(std::string& out, const ScreenModel& model, std::int16_t row);
-  void DrawSpan(std::string& out, const ScreenModel& model, std::int16_t row, std::int16_t first,
-                std::int16_t last);
+  void DrawSpan(std::string& out, const ScreenModel& model, std::int16_t row, std::int16_t first, std::int16_t last);
   void MoveTo(std::string& out, CursorPosition to);
   Cell& Shown(std::int16_t row, std::int16_t column);
 

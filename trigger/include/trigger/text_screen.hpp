@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -27,11 +26,9 @@ class TextScreen final : public Console {
   ~TextScreen() override;
 
   void ClearScreen() override;
-  void MoveCursor(std::int16_t row, std::int16_t column,
-                  std::source_location where = std::source_location::current()) override;
+  void MoveCursor(std::int16_t row, std::int16_t column, SourcePlace where = SourcePlace::Here()) override;
   void WriteText(std::string_view text, bool endsLine) override;
-  [[noreturn]] void FatalError(ErrorNumber number,
-                               std::source_location where = std::source_location::current()) override;
+  [[noreturn]] void FatalError(ErrorNumber number, SourcePlace where = SourcePlace::Here()) override;
 
   // The normal end of the program: the cursor shown again at the layer's
   // cursor and the terminal's settings restored. Returns the exit status, 0.
@@ -44,7 +41,7 @@ class TextScreen final : public Console {
 
   std::string moduleName_;
   bool outputIsTerminal_;
-  int displayFd_ = -1;   // where the screen is drawn, or -1 when there is none
+  int displayFd_ = -1;  // where the screen is drawn, or -1 when there is none
   bool ownsDisplay_ = false;
   ScreenModel model_;
   std::optional<TerminalRenderer> renderer_;

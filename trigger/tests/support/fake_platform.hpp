@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,7 +26,7 @@ class FakeConsole final : public trigger::Console {
     model.Clear();
     operations.emplace_back("clear");
   }
-  void MoveCursor(std::int16_t row, std::int16_t column, std::source_location where) override {
+  void MoveCursor(std::int16_t row, std::int16_t column, trigger::SourcePlace where) override {
     if (!model.MoveCursor(row, column)) {
       FatalError(trigger::error::kIllegalFunctionCall, where);
     }
@@ -36,7 +35,7 @@ class FakeConsole final : public trigger::Console {
     model.WriteText(text, endsLine);
     operations.emplace_back(text);
   }
-  [[noreturn]] void FatalError(trigger::ErrorNumber number, std::source_location) override {
+  [[noreturn]] void FatalError(trigger::ErrorNumber number, trigger::SourcePlace) override {
     throw FatalErrorCalled{number};
   }
 
@@ -111,7 +110,7 @@ class FakeTriggerFile final : public trigger::TriggerFile {
                                                           std::string_view content) override {
     writes.emplace_back(fileName, content);
     if (failWith) {
-      return trigger::FileFailure{*failWith, std::source_location::current()};
+      return trigger::FileFailure{*failWith, trigger::SourcePlace::Here()};
     }
     return std::nullopt;
   }

@@ -66,7 +66,8 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
                                     : "unset LC_ALL LC_CTYPE\nexport LANG=" + ShellQuote(options.locale) + "\n")
          << "cd " << ShellQuote(options.workDirectory) << " || exit 99\n"
          << "stty -g > " << ShellQuote(h + "before") << "\n"
-         << options.preamble << "\n"
+         << options.preamble
+         << "\n"
          // The braces keep the shell's own word on a killed command off the
          // screen; the command's standard error goes to a file.
          << "{ " << command << " 2>" << ShellQuote(h + "stderr") << "; } 2>/dev/null\n"
