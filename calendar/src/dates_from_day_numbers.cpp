@@ -15,17 +15,40 @@ constexpr std::int16_t Low16(std::int32_t value) { return static_cast<std::int16
 }  // namespace
 
 std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year) {
-  std::string text;
-  text.reserve(10);
-  detail::AppendLastDigits(text, month, 2);
-  text += '-';
-  detail::AppendLastDigits(text, day, 2);
-  text += '-';
-  detail::AppendLastDigits(text, year, 4);
+  std::string text = "00-00-0000";
+  detail::PutLastDigits(text, 2, month, 2);
+  detail::PutLastDigits(text, 5, day, 2);
+  detail::PutLastDigits(text, 10, year, 4);
   return text;
 }
 
 std::string Julian2Date(std::int32_t dayNumber) {
+  // Fast path for the day numbers of 03-01-0000 to 12-31-9999: every value of
+  // the steps is then non-negative and every field fits its digits, so the
+  // same steps run in unsigned arithmetic and the digits go straight in.
+  if (dayNumber >= 1721120 && dayNumber <= 5373484) {
+    std::uint32_t t = static_cast<std::uint32_t>(dayNumber) * 4U - 6884477U;
+    std::uint32_t year = 100U * (t / 146097U);
+    std::uint32_t d = (t % 146097U) / 4U;
+    t = 4U * d + 3U;
+    year += t / 1461U;
+    d = (t % 1461U) / 4U + 1U;
+    t = 5U * d - 3U;
+    const std::uint32_t m = t / 153U + 1U;
+    const std::uint32_t day = (t % 153U) / 5U + 1U;
+    const std::uint32_t month = m < 11U ? m + 2U : m - 10U;
+    year += m / 11U;
+    std::string text = "00-00-0000";
+    text[0] = static_cast<char>('0' + month / 10U);
+    text[1] = static_cast<char>('0' + month % 10U);
+    text[3] = static_cast<char>('0' + day / 10U);
+    text[4] = static_cast<char>('0' + day % 10U);
+    text[6] = static_cast<char>('0' + year / 1000U);
+    text[7] = static_cast<char>('0' + year / 100U % 10U);
+    text[8] = static_cast<char>('0' + year / 10U % 10U);
+    text[9] = static_cast<char>('0' + year % 10U);
+    return text;
+  }
   // Step 1 wraps around in 32 bits; unsigned arithmetic makes that defined.
   // Every later value is small, and every division truncates toward zero.
   std::int32_t t = static_cast<std::int32_t>(static_cast<std::uint32_t>(dayNumber) * 4U - 6884477U);

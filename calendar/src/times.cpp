@@ -20,13 +20,10 @@ std::string_view Part(std::string_view text, std::size_t first, std::size_t coun
 }  // namespace
 
 std::string HMS2Time(std::int16_t hour, std::int16_t minute, std::int16_t second) {
-  std::string text;
-  text.reserve(8);
-  detail::AppendLastDigits(text, hour, 2);
-  text += ':';
-  detail::AppendLastDigits(text, minute, 2);
-  text += ':';
-  detail::AppendLastDigits(text, second, 2);
+  std::string text = "00:00:00";
+  detail::PutLastDigits(text, 2, hour, 2);
+  detail::PutLastDigits(text, 5, minute, 2);
+  detail::PutLastDigits(text, 8, second, 2);
   return text;
 }
 

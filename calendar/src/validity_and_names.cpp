@@ -3,10 +3,56 @@
 #include <string_view>
 
 #include "calendar/calendar.hpp"
+#include "date_valid_general.hpp"
 
 namespace calendar {
+namespace {
 
-std::int16_t DateValid(std::string_view dateText) { return Julian2Date(Date2Julian(dateText)) == dateText ? -1 : 0; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr int Digits(std::string_view text, std::size_t first, std::size_t count) {
+  int value = 0;
+  for (std::size_t k = first; k < first + count; ++k) {
+    value = value * 10 + (text[k] - '0');
+  }
+  return value;
+}
+
+constexpr bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+constexpr int DaysInMonth(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+}
+
+}  // namespace
+
+namespace detail {
+
+std::int16_t DateValidGeneral(std::string_view dateText) {
+  return Julian2Date(Date2Julian(dateText)) == dateText ? -1 : 0;
+}
+
+}  // namespace detail
+
+std::int16_t DateValid(std::string_view dateText) {
+  // Fast path for "MM-DD-YYYY" in digits, the only form that can be valid:
+  // it is valid exactly when it names a real date. Years before 1583 take
+  // the general way, to Date2Julian's refusal.
+  const bool plainForm = dateText.size() == 10 && dateText[2] == '-' && dateText[5] == '-' && IsDigit(dateText[0]) &&
+                         IsDigit(dateText[1]) && IsDigit(dateText[3]) && IsDigit(dateText[4]) && IsDigit(dateText[6]) &&
+                         IsDigit(dateText[7]) && IsDigit(dateText[8]) && IsDigit(dateText[9]);
+  if (plainForm) {
+    const int year = Digits(dateText, 6, 4);
+    if (year >= 1583) {
+      const int month = Digits(dateText, 0, 2);
+      const int day = Digits(dateText, 3, 2);
+      const bool real = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, year);
+      return real ? -1 : 0;
+    }
+  }
+  return detail::DateValidGeneral(dateText);
+}
 
 std::string MonthName(std::string& dateText) {
   static constexpr std::string_view kNames[] = {"January", "February", "March",     "April",   "May",      "June",

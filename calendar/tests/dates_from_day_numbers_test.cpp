@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calendar/calendar.hpp"
+#include "date_valid_general.hpp"
 
 namespace {
 
@@ -74,6 +75,18 @@ TEST(DateValid, AgreesWithChronoForEveryMonthAndDayTextOfWholeYears) {
         std::snprintf(text, sizeof text, "%02u-%02u-%04d", month, day, year);
         const bool real = chr::year_month_day{chr::year{year}, chr::month{month}, chr::day{day}}.ok();
         ASSERT_EQ(calendar::DateValid(text), real ? -1 : 0) << text;
+      }
+    }
+  }
+}
+
+TEST(DateValid, FastPathAgreesWithTheGeneralRuleForEveryPlainText) {
+  for (const int year : {1583, 1584, 1600, 1700, 1900, 2000, 2023, 2024, 2100, 9996, 9999}) {
+    for (int month = 0; month <= 99; ++month) {
+      for (int day = 0; day <= 99; ++day) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+        ASSERT_EQ(calendar::DateValid(text), calendar::detail::DateValidGeneral(text)) << text;
       }
     }
   }
