@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
 namespace {
@@ -55,11 +56,7 @@ Outcome RunWith(const std::vector<std::string>& entries) {
   EXPECT_TRUE(terminal.WaitForExit(60s));
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(terminal.ExitStatus(), 0);
-  const auto cursor = terminal.Cursor();
-  EXPECT_TRUE(cursor.visible);
-  EXPECT_EQ(cursor.row, 24);
-  EXPECT_EQ(cursor.column, 1);
-  EXPECT_TRUE(terminal.SettingsRestored());
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
   EXPECT_GT(outcome.seconds, 12.0);
   outcome.finalScreen = terminal.Screen();
   outcome.triggered = ReadBytes(directory.File("MAILGET.TXT")).size() == 69;

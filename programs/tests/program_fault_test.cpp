@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
 namespace {
@@ -69,11 +70,7 @@ TEST(TriggerFileFaults, ReadOnlyFileOnATerminalReportsThenWaitsForAKey) {
   terminal.SendKeys({"Enter"});
   ASSERT_TRUE(terminal.WaitForExit(5s));
   EXPECT_EQ(terminal.ExitStatus(), 0);
-  const auto cursor = terminal.Cursor();
-  EXPECT_EQ(cursor.row, 24);
-  EXPECT_EQ(cursor.column, 1);
-  EXPECT_TRUE(cursor.visible);
-  EXPECT_TRUE(terminal.SettingsRestored());
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), "keep me");
 }
 

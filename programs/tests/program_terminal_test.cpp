@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
 namespace {
@@ -86,11 +87,7 @@ Screens BexmundoScreens(const std::vector<std::string>& chosen, const std::strin
 void ExpectCleanEnd(TmuxTerminal& terminal) {
   ASSERT_TRUE(terminal.WaitForExit(30s));
   EXPECT_EQ(terminal.ExitStatus(), 0);
-  const auto cursor = terminal.Cursor();
-  EXPECT_EQ(cursor.row, 24);
-  EXPECT_EQ(cursor.column, 1);
-  EXPECT_TRUE(cursor.visible);
-  EXPECT_TRUE(terminal.SettingsRestored());
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
 }
 
 TEST(VorlidanInTerminal, ChosenDayShowsDaysScreenThenWritesTheFileAndShowsTheTriggerScreen) {

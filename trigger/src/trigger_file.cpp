@@ -15,21 +15,46 @@
 
 namespace trigger {
 
-// Open:
+namespace {
+
+// Failures of the drive or medium, the same at open, write and close:
+//   EROFS (write-protected) -> 70; EIO -> 57; ENXIO, ENODEV -> 68;
+//   ENOMEDIUM -> 71; EMEDIUMTYPE -> 72.
+std::optional<ErrorNumber> DriveErrorNumber(int systemError) {
+  switch (systemError) {
+    case EROFS:
+      return error::kPermissionDenied;
+    case EIO:
+      return error::kDeviceIoError;
+    case ENXIO:
+    case ENODEV:
+      return error::kDeviceUnavailable;
+    case ENOMEDIUM:
+      return error::kDiskNotReady;
+    case EMEDIUMTYPE:
+      return error::kDiskMediaError;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+// Open, besides the drive's failures:
 //   EACCES, EPERM, EISDIR: the file or its directory refuses writing -> 75
-//   EROFS (write-protected medium), ETXTBSY, EAGAIN (locked) -> 70
-//   ENOSPC, EDQUOT (no room for a directory entry) -> 67
-//   EMFILE, ENFILE (no free file handle) -> 67
+//   ETXTBSY, EAGAIN (the file is locked or in use) -> 70
 //   ENOENT, ENOTDIR, ELOOP, ENAMETOOLONG (the directory cannot be found) -> 76
-//   EIO -> 57; ENXIO, ENODEV -> 68; ENOMEDIUM -> 71; EMEDIUMTYPE -> 72
-//   anything else -> 67
+//   ENOSPC, EDQUOT (no room for a directory entry), EMFILE, ENFILE (no free
+//   file handle) and anything else -> 67
 ErrorNumber OpenErrorNumber(int systemError) {
+  if (const auto drive = DriveErrorNumber(systemError)) {
+    return *drive;
+  }
   switch (systemError) {
     case EACCES:
     case EPERM:
     case EISDIR:
       return error::kPathFileAccessError;
-    case EROFS:
     case ETXTBSY:
     case EAGAIN:
       return error::kPermissionDenied;
@@ -38,44 +63,27 @@ ErrorNumber OpenErrorNumber(int systemError) {
     case ELOOP:
     case ENAMETOOLONG:
       return error::kPathNotFound;
-    case EIO:
-      return error::kDeviceIoError;
-    case ENXIO:
-    case ENODEV:
-      return error::kDeviceUnavailable;
-    case ENOMEDIUM:
-      return error::kDiskNotReady;
-    case EMEDIUMTYPE:
-      return error::kDiskMediaError;
-    default:  // ENOSPC, EDQUOT, EMFILE, ENFILE and the rest
+    default:
       return error::kTooManyFiles;
   }
 }
 
-// Write and close:
+// Write and close, besides the drive's failures:
 //   ENOSPC, EDQUOT, EFBIG, or fewer bytes written than asked -> 61
-//   EROFS, EAGAIN -> 70
-//   EIO -> 57; ENXIO, ENODEV -> 68; ENOMEDIUM -> 71; EMEDIUMTYPE -> 72
+//   EAGAIN (locked) -> 70
 //   anything else -> 75
 ErrorNumber WriteErrorNumber(int systemError) {
+  if (const auto drive = DriveErrorNumber(systemError)) {
+    return *drive;
+  }
   switch (systemError) {
     case 0:
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
       return error::kDiskFull;
-    case EROFS:
     case EAGAIN:
       return error::kPermissionDenied;
-    case EIO:
-      return error::kDeviceIoError;
-    case ENXIO:
-    case ENODEV:
-      return error::kDeviceUnavailable;
-    case ENOMEDIUM:
-      return error::kDiskNotReady;
-    case EMEDIUMTYPE:
-      return error::kDiskMediaError;
     default:
       return error::kPathFileAccessError;
   }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
 namespace {
@@ -42,11 +43,7 @@ TEST(ConsoleInTerminal, ScreenStaysAfterTheEndWithTheCursorShownAtRow24) {
   ASSERT_TRUE(terminal.WaitForExit(10s));
   EXPECT_EQ(terminal.ExitStatus(), 0);
   EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
-  const auto cursor = terminal.Cursor();
-  EXPECT_EQ(cursor.row, 24);
-  EXPECT_EQ(cursor.column, 1);
-  EXPECT_TRUE(cursor.visible);
-  EXPECT_TRUE(terminal.SettingsRestored());
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
 }
 
 TEST(ConsoleInTerminal, CursorIsHiddenWhileTheProgramRuns) {
@@ -89,11 +86,7 @@ TEST(ConsoleInTerminal, FatalReportOnRow25ThenKeyWaitEndedByAKey) {
   terminal.SendKeys({"Up"});  // a key of several bytes is one keystroke
   ASSERT_TRUE(terminal.WaitForExit(5s));
   EXPECT_EQ(terminal.ExitStatus(), 0);
-  const auto cursor = terminal.Cursor();
-  EXPECT_EQ(cursor.row, 24);
-  EXPECT_EQ(cursor.column, 1);
-  EXPECT_TRUE(cursor.visible);
-  EXPECT_TRUE(terminal.SettingsRestored());
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
   EXPECT_EQ(terminal.Screen().at(23), "Hit any key to return to system");
 }
 
@@ -127,10 +120,7 @@ TEST(ConsoleInTerminal, SigtermDuringAPauseLeavesTheCursorVisibleAndSettingsInta
   ASSERT_EQ(::kill(terminal.ProgramPid(), SIGTERM), 0);
   ASSERT_TRUE(terminal.WaitForExit(5s));
   EXPECT_EQ(terminal.ExitStatus(), 128 + SIGTERM);
-  const auto cursor = terminal.Cursor();
-  EXPECT_TRUE(cursor.visible);
-  EXPECT_EQ(cursor.row, 24);
-  EXPECT_TRUE(terminal.SettingsRestored());
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
 }
 
 TEST(ConsoleInTerminal, DrawnBytesShowAsGlyphsAndNeverAsControlSequences) {
