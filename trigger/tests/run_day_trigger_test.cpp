@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,6 +152,27 @@ TEST(RunDayTrigger, FailedTriggerFileEndsBeforeTheTriggerScreenAndSecondPause) {
   }
   EXPECT_EQ(run.time.sleeps.size(), 1U);
   EXPECT_EQ(run.console.Row(19), std::string(28, ' ') + "And today is FRIDAY");  // days screen stays
+}
+
+// An environment whose values cannot be held: the space for texts is gone.
+class ExhaustedEnvironment final : public trigger::Environment {
+ public:
+  [[nodiscard]] std::string Lookup(std::string_view) const override { throw std::bad_alloc(); }
+};
+
+TEST(RunDayTrigger, NoRoomForTheRunsTextsIsOutOfStringSpace) {
+  const ExhaustedEnvironment environment;
+  const FakeLocalDate localDate(kFriday);
+  FakeTime time;
+  FakeTriggerFile file;
+  FakeConsole console;
+  try {
+    trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
+    ADD_FAILURE() << "the run went on";
+  } catch (const FatalErrorCalled& called) {
+    EXPECT_EQ(called.number, trigger::error::kOutOfStringSpace);
+  }
+  EXPECT_TRUE(console.operations.empty());
 }
 
 TEST(Capitals, ChangesOnlyTheLettersAToZ) {
