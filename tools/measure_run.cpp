@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   std::size_t bytes = 0;
   Clock::time_point lastOutput = start;
   std::vector<double> pauses;
+  std::vector<std::size_t> bytesBeforePause;  // what each screen cost
   char buffer[4096];
   for (;;) {
     pollfd ready{terminal, POLLIN, 0};
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     const double gap = std::chrono::duration<double>(now - lastOutput).count();
     if (bytes > 0 && gap > 1.0) {
       pauses.push_back(gap);
+      bytesBeforePause.push_back(bytes);
     }
     bytes += static_cast<std::size_t>(got);
     lastOutput = now;
@@ -74,7 +76,13 @@ int main(int argc, char** argv) {
   }
   std::printf("wall time    %.3f s\n", wall);
   std::printf("CPU time     %.1f ms (user + system)\n", cpuMs);
-  std::printf("terminal     %zu bytes\n", bytes);
+  std::printf("terminal     %zu bytes", bytes);
+  std::size_t counted = 0;
+  for (std::size_t k = 0; k < bytesBeforePause.size(); ++k) {
+    std::printf("%sscreen %zu: %zu", k == 0 ? " (" : ", ", k + 1, bytesBeforePause[k] - counted);
+    counted = bytesBeforePause[k];
+  }
+  std::printf("%send: %zu)\n", bytesBeforePause.empty() ? " (" : ", ", bytes - counted);
   std::printf("peak memory  %ld KiB resident\n", usage.ru_maxrss);
   std::printf("exit status  %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return 0;

@@ -1,29 +1,31 @@
 #!/bin/sh
-# Runs the documented example script with the built vorlidan on its PATH:
-# on a Monday the job runs and the trigger file is gone afterwards, on a
-# Tuesday the job does not run.
+# Runs a documented example script with the built programs on its PATH, on
+# a chosen day and on another: on the chosen day the job runs and the
+# trigger file is gone afterwards; on the other the job does not run.
+#
+#   run-example-script.sh SCRIPT PROGRAMS_DIR FAKETIME_LIBRARY JOB_VARIABLE
+#                         TRIGGER_FILE CHOSEN_DATE OTHER_DATE
 set -eu
-script="$1"
-programs="$2"
-faketime_library="$3"
+script="$1" programs="$2" faketime_library="$3" job_variable="$4" trigger_file="$5"
+chosen_date="$6" other_date="$7"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-run_on() {
-  rm -f "$scratch/job-ran"
-  LD_PRELOAD="$faketime_library" FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    ASAN_OPTIONS=verify_asan_link_order=0 PATH="$programs:$PATH" BBS_DIR="$scratch" \
-    MAIL_JOB="touch $scratch/job-ran" setsid -w sh "$script" < /dev/null
+run_on() {  # DATE DIRECTORY
+  mkdir -p "$2"
+  env LD_PRELOAD="$faketime_library" FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    ASAN_OPTIONS=verify_asan_link_order=0 PATH="$programs:$PATH" BBS_DIR="$2" \
+    "$job_variable=touch $2/job-ran" setsid -w sh "$script" < /dev/null
 }
 
-run_on "2026-12-21 06:15:00" &   # a Monday
-monday=$!
-mkdir "$scratch/tuesday"
-(scratch="$scratch/tuesday"; run_on "2026-12-22 06:15:00") &
-wait $monday || fail "the script failed on a Monday"
-wait $! || fail "the script failed on a Tuesday"
-[ -f "$scratch/job-ran" ] || fail "the job did not run on a Monday"
-[ ! -e "$scratch/MAILGET.TXT" ] || fail "MAILGET.TXT was left after the job"
-[ ! -e "$scratch/tuesday/job-ran" ] || fail "the job ran on a Tuesday"
-echo "example script: job run on Monday, not on Tuesday"
+run_on "$chosen_date" "$scratch/chosen" &
+chosen=$!
+run_on "$other_date" "$scratch/other" &
+other=$!
+wait $chosen || fail "the script failed on the chosen day"
+wait $other || fail "the script failed on the other day"
+[ -f "$scratch/chosen/job-ran" ] || fail "the job did not run on the chosen day"
+[ ! -e "$scratch/chosen/$trigger_file" ] || fail "$trigger_file was left after the job"
+[ ! -e "$scratch/other/job-ran" ] || fail "the job ran on the other day"
+echo "$(basename "$script"): the job ran on $chosen_date and not on $other_date"
