@@ -50,7 +50,7 @@ Outcome RunWith(const std::vector<std::string>& entries) {
   const auto start = std::chrono::steady_clock::now();
   TmuxTerminal terminal(ProgramArgv(kVorlidan, entries, kFriday), options);
   Outcome outcome;
-  if (terminal.WaitForText("And today is FRIDAY", 30s)) {
+  if (terminal.WaitForText("(c) daytrigger developers", 30s)) {
     outcome.daysScreen = terminal.Screen();
   }
   EXPECT_TRUE(terminal.WaitForExit(60s));

@@ -114,14 +114,18 @@ TEST(ConsoleInTerminal, IllegalCursorPositionIsReportedBeforeAnythingMoves) {
   }
 }
 
-TEST(ConsoleInTerminal, SigtermDuringAPauseLeavesTheCursorVisibleAndSettingsIntact) {
+class KilledDuringAPause : public testing::TestWithParam<int> {};
+
+TEST_P(KilledDuringAPause, LeavesTheCursorVisibleAndSettingsIntactThenDiesOfTheSignal) {
   TmuxTerminal terminal(DaysLikeScreen("sleep:5000"));
-  ASSERT_TRUE(terminal.WaitForText("And today is TUESDAY", 5s));
-  ASSERT_EQ(::kill(terminal.ProgramPid(), SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 5s));  // the screen is complete
+  ASSERT_EQ(::kill(terminal.ProgramPid(), GetParam()), 0);
   ASSERT_TRUE(terminal.WaitForExit(5s));
-  EXPECT_EQ(terminal.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(terminal.ExitStatus(), 128 + GetParam());
   testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
 }
+
+INSTANTIATE_TEST_SUITE_P(TermAndHup, KilledDuringAPause, testing::Values(SIGTERM, SIGHUP));
 
 TEST(ConsoleInTerminal, DrawnBytesShowAsGlyphsAndNeverAsControlSequences) {
   for (const auto& [locale, expected] :
