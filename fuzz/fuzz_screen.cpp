@@ -1,7 +1,8 @@
 // Arbitrary sequences of ClearScreen, MoveCursor and WriteText with
 // arbitrary bytes. Invariants: the cursor stays on the screen or wrap
 // pending; row 25 changes only through a clear or a write begun on row 25;
-// the redirected stream's column agrees with the bytes it wrote.
+// the redirected stream's column agrees with the bytes it wrote; the
+// terminal renderer sends no control byte but ESC and BEL.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "trigger/redirected_stream.hpp"
 #include "trigger/screen_model.hpp"
+#include "trigger/terminal_renderer.hpp"
 
 namespace {
 
@@ -51,11 +53,22 @@ void CheckStream(const std::string& bytes, std::int64_t& column) {
   }
 }
 
+bool OnlyOwnControlBytes(const std::string& bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 32 && byte != 0x1b && byte != 0x07) || byte == 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ScreenModel screen;
   trigger::RedirectedStream stream;
+  trigger::TerminalRenderer renderer(25, 80, size > 0 && (data[0] & 1U) != 0);
   std::int64_t streamColumn = 1;
   std::size_t at = 0;
   while (at < size) {
@@ -97,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
+    Check(OnlyOwnControlBytes(renderer.Update(screen, screen.TakeEvents())));
     const auto cursor = screen.Cursor();
     Check(cursor.row >= 1 && cursor.row <= ScreenModel::kRows);
     Check(cursor.column >= 1 && cursor.column <= ScreenModel::kWrapPending);
