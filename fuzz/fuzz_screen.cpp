@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/control_bytes.hpp"
 #include "trigger/redirected_stream.hpp"
 #include "trigger/screen_model.hpp"
 #include "trigger/terminal_renderer.hpp"
@@ -51,16 +52,6 @@ void CheckStream(const std::string& bytes, std::int64_t& column) {
       ++column;
     }
   }
-}
-
-bool OnlyOwnControlBytes(const std::string& bytes) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != 0x1b && byte != 0x07) || byte == 0x7f) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -110,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
-    Check(OnlyOwnControlBytes(renderer.Update(screen, screen.TakeEvents())));
+    Check(testing_support::OnlyOwnControlBytes(renderer.Update(screen, screen.TakeEvents())));
     const auto cursor = screen.Cursor();
     Check(cursor.row >= 1 && cursor.row <= ScreenModel::kRows);
     Check(cursor.column >= 1 && cursor.column <= ScreenModel::kWrapPending);

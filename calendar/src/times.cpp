@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "calendar/calendar.hpp"
+#include "field_at.hpp"
 #include "fixed_digits.hpp"
 
 namespace calendar {
@@ -12,10 +13,6 @@ namespace {
 constexpr std::int32_t kEpochDayNumber = 2444240;  // 01-01-1980
 constexpr std::int32_t kLastDayOffset = 24836;     // 12-31-2047
 constexpr std::int32_t kSecondsPerDay = 86400;
-
-std::string_view Part(std::string_view text, std::size_t first, std::size_t count) {
-  return text.size() < first ? std::string_view{} : text.substr(first - 1, count);
-}
 
 }  // namespace
 
@@ -27,16 +24,18 @@ std::string HMS2Time(std::int16_t hour, std::int16_t minute, std::int16_t second
   return text;
 }
 
-std::int16_t TimeHour(std::string_view timeText) { return ConvertField(Part(timeText, 1, 2)); }
+std::int16_t TimeHour(std::string_view timeText) { return ConvertField(detail::FieldAt(timeText, 1, 2)); }
 
-std::int16_t TimeMinute(std::string_view timeText) { return ConvertField(Part(timeText, 4, 2)); }
+std::int16_t TimeMinute(std::string_view timeText) { return ConvertField(detail::FieldAt(timeText, 4, 2)); }
 
-std::int16_t TimeSecond(std::string_view timeText) { return ConvertField(Part(timeText, 7, std::string_view::npos)); }
+std::int16_t TimeSecond(std::string_view timeText) {
+  return ConvertField(detail::FieldAt(timeText, 7, std::string_view::npos));
+}
 
 std::int32_t TimeDate2Second(std::string_view timeText, std::string_view dateText) {
   const std::int32_t dayOffset = Date2Julian(dateText) - kEpochDayNumber;
-  const std::int32_t hour = ConvertField(Part(timeText, 1, 2));
-  const std::int32_t minute = ConvertField(Part(timeText, 4, 2));
+  const std::int32_t hour = TimeHour(timeText);
+  const std::int32_t minute = TimeMinute(timeText);
   // The second from the last two characters, unlike TimeSecond.
   const std::int32_t second = ConvertField(timeText.substr(timeText.size() >= 2 ? timeText.size() - 2 : 0));
   // Fields of two characters lie in -9..99: no step leaves 32 bits.

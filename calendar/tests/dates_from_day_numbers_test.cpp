@@ -8,22 +8,12 @@
 #include <string>
 
 #include "calendar/calendar.hpp"
+#include "chrono_dates.hpp"
 #include "date_valid_general.hpp"
 
 namespace {
 
 namespace chr = std::chrono;
-constexpr std::int32_t kEpochDayNumber = 2440588;  // 1970-01-01
-
-std::string ChronoDateText(chr::sys_days day) {
-  const chr::year_month_day date{day};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
-  return text;
-}
-
-chr::sys_days DayOf(std::int32_t dayNumber) { return chr::sys_days{chr::days{dayNumber - kEpochDayNumber}}; }
 
 struct MdyCase {
   std::int16_t month, day, year;
@@ -42,7 +32,7 @@ TEST(MDY2Date, KeepsTheLastDigitsOfEachMagnitude) {
 TEST(Julian2Date, AgreesWithChronoFrom03010000To12319999AndRoundTripsFrom1583) {
   for (std::int32_t dayNumber = 1721120; dayNumber <= 5373484; ++dayNumber) {
     const std::string text = calendar::Julian2Date(dayNumber);
-    ASSERT_EQ(text, ChronoDateText(DayOf(dayNumber))) << dayNumber;
+    ASSERT_EQ(text, chrono_dates::DateText(chr::year_month_day{chrono_dates::DayOf(dayNumber)})) << dayNumber;
     if (dayNumber >= 2299239) {
       ASSERT_EQ(calendar::Date2Julian(text), dayNumber) << text;
     }

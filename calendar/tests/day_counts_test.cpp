@@ -2,29 +2,24 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "calendar/calendar.hpp"
+#include "chrono_dates.hpp"
 
 namespace {
 
 namespace chr = std::chrono;
 
-std::string Text(chr::year_month_day date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
-  return text;
-}
+using chrono_dates::DateText;
 
 TEST(DaysBetween, AgreesWithChronoInEitherOrder) {
   const chr::sys_days anchor = chr::year{2000} / 3 / 1;
   for (chr::sys_days day = chr::year{1583} / 1 / 1; day <= chr::sys_days{chr::year{9999} / 12 / 31};
        day += chr::days{97}) {
     const auto expected = static_cast<std::int32_t>(std::abs((day - anchor).count()));
-    ASSERT_EQ(calendar::DaysBetween(Text(chr::year_month_day{day}), "03-01-2000"), expected);
-    ASSERT_EQ(calendar::DaysBetween("03-01-2000", Text(chr::year_month_day{day})), expected);
+    ASSERT_EQ(calendar::DaysBetween(DateText(chr::year_month_day{day}), "03-01-2000"), expected);
+    ASSERT_EQ(calendar::DaysBetween("03-01-2000", DateText(chr::year_month_day{day})), expected);
   }
   EXPECT_EQ(calendar::DaysBetween("01-01-1980", "01-01-2000"), 7305);
   EXPECT_EQ(calendar::DaysBetween("02-28-2000", "03-01-2000"), 2);
@@ -45,7 +40,7 @@ TEST(DayOfYearAndCentury, AgreeWithChronoForEveryDateFrom1600To2400) {
   for (chr::sys_days day = chr::year{1600} / 1 / 1; day <= chr::sys_days{chr::year{2400} / 12 / 31};
        day += chr::days{1}) {
     const chr::year_month_day date{day};
-    const std::string text = Text(date);
+    const std::string text = DateText(date);
     const auto inYear = (day - chr::sys_days{date.year() / 1 / 1}).count() + 1;
     const int centuryStart = static_cast<int>(date.year()) / 100 * 100;
     const auto inCentury = (day - chr::sys_days{chr::year{centuryStart} / 1 / 1}).count() + 1;

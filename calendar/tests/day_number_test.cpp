@@ -2,24 +2,16 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "calendar/calendar.hpp"
+#include "chrono_dates.hpp"
 
 namespace {
 
 namespace chr = std::chrono;
 
-// Julian day number of the Unix epoch, 1970-01-01.
-constexpr std::int32_t kEpochDayNumber = 2440588;
-
-std::string DateText(const chr::year_month_day& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
-  return text;
-}
+using chrono_dates::DateText;
 
 std::string ChronoWeekdayName(const chr::weekday& day) {
   static const char* const kNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
@@ -31,8 +23,7 @@ TEST(Date2Julian, AgreesWithChronoForEveryDateFrom1583To9999) {
   const chr::sys_days last = chr::year{9999} / 12 / 31;
   for (chr::sys_days day = first; day <= last; day += chr::days{1}) {
     const std::string text = DateText(chr::year_month_day{day});
-    const auto expected = static_cast<std::int32_t>(day.time_since_epoch().count()) + kEpochDayNumber;
-    ASSERT_EQ(calendar::Date2Julian(text), expected) << text;
+    ASSERT_EQ(calendar::Date2Julian(text), chrono_dates::DayNumberOf(day)) << text;
     ASSERT_EQ(calendar::DayName(text), ChronoWeekdayName(chr::weekday{day})) << text;
   }
 }

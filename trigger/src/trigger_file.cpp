@@ -38,8 +38,6 @@ std::optional<ErrorNumber> DriveErrorNumber(int systemError) {
   }
 }
 
-}  // namespace
-
 // Open, besides the drive's failures:
 //   EACCES, EPERM, EISDIR: the file or its directory refuses writing -> 75
 //   ETXTBSY, EAGAIN (the file is locked or in use) -> 70
@@ -88,8 +86,6 @@ ErrorNumber WriteErrorNumber(int systemError) {
       return error::kPathFileAccessError;
   }
 }
-
-namespace {
 
 // Closes a file whose own write failed, without further writing, and names
 // the failure.

@@ -4,13 +4,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/scratch_files.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
@@ -167,21 +165,18 @@ TEST(ConsoleInTerminal, SmallerTerminalShowsTheTopLeftWithoutFailing) {
 }
 
 TEST(ConsoleRedirected, StandardOutputGetsThePlainStreamAndTheDisplayIsLeftBlank) {
-  const auto output = std::filesystem::temp_directory_path() / ("console-redirected-" + std::to_string(::getpid()));
+  const testing_support::ScratchDirectory directory;
   TerminalOptions options;
-  options.standardOutput = output.string();
+  options.standardOutput = directory.File("out.bin");
   options.preamble = "printf 'old text'";
   TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "move:19:29", "write:And today is ", "line:MONDAY",
                                 "write:a\\x0ab\\x09c", "move:30:1"}),
                         options);
   ASSERT_TRUE(terminal.WaitForExit(5s));
-  std::ifstream in(output, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove(output);
-  EXPECT_EQ(bytes.str(),
+  const std::string bytes = testing_support::ReadBytes(options.standardOutput);
+  EXPECT_EQ(bytes,
             "banner\r\nAnd today is MONDAY\r\na\r\nb\tc\r\nIllegal function call in module TESTMODU at address " +
-                bytes.str().substr(bytes.str().size() - 11));
+                bytes.substr(bytes.size() - 11));
   EXPECT_EQ(terminal.Screen(), ScreenWith({}));  // "old text" cleared too
   EXPECT_TRUE(terminal.Cursor().visible);
 }

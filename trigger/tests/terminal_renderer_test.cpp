@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/control_bytes.hpp"
 #include "trigger/screen_model.hpp"
 
 namespace {
@@ -15,18 +16,6 @@ using trigger::TerminalRenderer;
 
 std::string Render(TerminalRenderer& renderer, ScreenModel& model) {
   return renderer.Update(model, model.TakeEvents());
-}
-
-// Every byte below 32 that a rendering holds must belong to a sequence the
-// renderer itself makes: ESC for sequences, BEL for the bell.
-bool OnlyOwnControlBytes(const std::string& bytes) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != 0x1b && byte != 0x07) || byte == 0x7f) {
-      return false;
-    }
-  }
-  return true;
 }
 
 TEST(TerminalRenderer, HidesTheCursorFirstAndSendsNothingWhenNothingChanged) {
@@ -58,7 +47,7 @@ TEST(TerminalRenderer, DrawnBytesNeverReachTheTerminalAsControlBytes) {
     (void)Render(renderer, model);
     model.WriteText(every, true);
     const std::string bytes = Render(renderer, model);
-    EXPECT_TRUE(OnlyOwnControlBytes(bytes)) << utf8;
+    EXPECT_TRUE(testing_support::OnlyOwnControlBytes(bytes)) << utf8;
     EXPECT_EQ(bytes.find("\x1b[31"), std::string::npos);
   }
 }

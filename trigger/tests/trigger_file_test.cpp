@@ -8,35 +8,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/scratch_files.hpp"
 #include "trigger/posix_platform.hpp"
 
 namespace {
 
+// Each test runs in a scratch directory of its own as the current directory.
 class TriggerFileInScratch : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "daytrigger-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-  static std::string Content(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  void SetUp() override { std::filesystem::current_path(directory_.Path()); }
+  void TearDown() override { std::filesystem::current_path(previous_); }
 
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  std::filesystem::path previous_ = std::filesystem::current_path();
+  testing_support::ScratchDirectory directory_;
   trigger::CurrentDirectoryTriggerFile file_;
 };
 
@@ -44,7 +30,7 @@ TEST_F(TriggerFileInScratch, NewFileHoldsExactlyTheLineWithOrdinaryPermissions) 
   const mode_t before = ::umask(022);
   EXPECT_FALSE(file_.Write("T.TXT", "\"x\"\r\n").has_value());
   ::umask(before);
-  EXPECT_EQ(Content("T.TXT"), "\"x\"\r\n");
+  EXPECT_EQ(testing_support::ReadBytes("T.TXT"), "\"x\"\r\n");
   struct stat status {};
   ASSERT_EQ(::stat("T.TXT", &status), 0);
   EXPECT_EQ(status.st_mode & 0777U, 0644U);
@@ -76,7 +62,7 @@ TEST_F(TriggerFileInScratch, FcntlLockOfAnotherProcessIsPermissionDeniedAndLeave
   ::close(ready[1]);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->number, 70);
-  EXPECT_EQ(Content("T.TXT"), "held");
+  EXPECT_EQ(testing_support::ReadBytes("T.TXT"), "held");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The platform of a real process on a POSIX system.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,12 +40,5 @@ class CurrentDirectoryTriggerFile final : public TriggerFile {
  public:
   [[nodiscard]] std::optional<FileFailure> Write(std::string_view fileName, std::string_view content) override;
 };
-
-// How a system error of the trigger file maps onto the error numbers.
-[[nodiscard]] ErrorNumber OpenErrorNumber(int systemError);
-[[nodiscard]] ErrorNumber WriteErrorNumber(int systemError);
-
-// "MM-DD-YYYY" of a broken-down local date.
-[[nodiscard]] std::string DateText(int year, int month, int day);
 
 }  // namespace trigger

@@ -43,12 +43,7 @@ std::string ShellQuote(const std::string& word) {
 
 TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions options) {
   socket_ = "daytrigger-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  std::string pattern = (std::filesystem::temp_directory_path() / "daytrigger-tmux-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  directory_ = pattern;
-  const std::string h = directory_ + "/";
+  const std::string h = directory_.Path() + "/";
 
   std::string command = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + ShellQuote(h + "pid");
   for (const auto& word : argv) {
@@ -82,26 +77,17 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
              " \\; set-option -g status off");
 }
 
-TmuxTerminal::~TmuxTerminal() {
-  (void)Tmux("kill-server 2>/dev/null");
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
-}
+TmuxTerminal::~TmuxTerminal() { (void)Tmux("kill-server 2>/dev/null"); }
 
 std::string TmuxTerminal::Tmux(const std::string& arguments) const {
   return Run("tmux -L " + socket_ + " " + arguments);
 }
 
-std::string TmuxTerminal::ReadFile(const std::string& name) const {
-  std::ifstream in(directory_ + "/" + name);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+std::string TmuxTerminal::ReadFile(const std::string& name) const { return ReadBytes(directory_.File(name)); }
 
 bool TmuxTerminal::WaitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!std::filesystem::exists(directory_ + "/status")) {
+  while (!std::filesystem::exists(directory_.File("status"))) {
     if (std::chrono::steady_clock::now() > deadline) {
       return false;
     }

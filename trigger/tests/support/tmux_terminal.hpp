@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_files.hpp"
+
 namespace testing_support {
 
 struct TerminalOptions {
@@ -55,7 +57,7 @@ class TmuxTerminal {
   [[nodiscard]] std::string ReadFile(const std::string& name) const;
 
   std::string socket_;
-  std::string directory_;
+  ScratchDirectory directory_;  // the pane's script and what it records
 };
 
 // A 25-row screen, blank but for the given texts at (row, column).
