@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,6 +59,17 @@ inline std::vector<std::string> ProgramArgv(const Program& program, const std::v
   }
   argv.emplace_back(program.path);
   return argv;
+}
+
+// Today's weekday in English capitals, from the local date: for the runs
+// that libfaketime would disturb.
+inline std::string TodaysName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  static constexpr const char* kNames[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
+                                           "THURSDAY", "FRIDAY", "SATURDAY"};
+  return kNames[local.tm_wday];
 }
 
 using testing_support::Mode;

@@ -1,7 +1,6 @@
 #include "trigger/fatal_report.hpp"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace trigger {
@@ -43,10 +42,10 @@ std::string_view ErrorMessage(ErrorNumber number) {
 
 namespace {
 
-void AppendHex4(std::string& out, std::uint16_t value) {
+void AppendHex4(FailureLocationText& out, std::uint16_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) {
-    out += kDigits[(value >> shift) & 0xFU];
+    out.Append({&kDigits[(value >> shift) & 0xFU], 1});
   }
 }
 
@@ -58,28 +57,26 @@ std::string_view BaseName(std::string_view path) {
 
 }  // namespace
 
-std::string FailureLocation(const SourcePlace& where) {
+FailureLocationText FailureLocation(const SourcePlace& where) {
   // FNV-1a over the file name, folded to 16 bits.
   std::uint32_t digest = 2166136261U;
   for (const char c : BaseName(where.file)) {
     digest = (digest ^ static_cast<std::uint8_t>(c)) * 16777619U;
   }
-  std::string location;
+  FailureLocationText location;
   AppendHex4(location, static_cast<std::uint16_t>((digest >> 16) ^ (digest & 0xFFFFU)));
-  location += ':';
+  location.Append(":");
   AppendHex4(location, static_cast<std::uint16_t>(where.line & 0xFFFFU));
   return location;
 }
 
-std::string FatalReport(ErrorNumber number, std::string_view moduleName, std::string_view location) {
-  std::string report = "\r\n";
-  report += ErrorMessage(number);
-  report += " in ";
-  report += "module ";
-  report += moduleName;
-  report += " at address ";
-  report += location;
-  report += "\r\n";
+FatalReportText FatalReport(ErrorNumber number, std::string_view moduleName, std::string_view location) {
+  FatalReportText report;
+  for (const std::string_view piece :
+       {std::string_view("\r\n"), ErrorMessage(number), std::string_view(" in "), std::string_view("module "),
+        moduleName, std::string_view(" at address "), location, std::string_view("\r\n")}) {
+    report.Append(piece);
+  }
   return report;
 }
 

@@ -1,16 +1,35 @@
 // A program's whole run on the real console and platform.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
-#include <string>
 
+#include "trigger/out_of_memory.hpp"
 #include "trigger/posix_platform.hpp"
 #include "trigger/run_day_trigger.hpp"
 #include "trigger/text_screen.hpp"
 
 namespace trigger {
+namespace {
+
+// A standard descriptor that the program was started without is opened on
+// /dev/null, so that no descriptor the program opens later (the display,
+// the trigger file) can land on it by accident: with standard output
+// closed, the run is a redirected one whose output goes nowhere.
+void OpenMissingStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      // The lowest free descriptor is the missing one.
+      (void)::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
+}  // namespace
 
 int RunDayTrigger(const TriggerSettings& settings) {
+  OpenMissingStandardDescriptors();
   // The environment as the process received it, before anything changes it.
   const ProcessEnvironment environment(environ);
   const SystemLocalDate localDate;
@@ -19,7 +38,8 @@ int RunDayTrigger(const TriggerSettings& settings) {
   CurrentDirectoryTriggerFile triggerFile;
   const Platform platform{environment, localDate, clock, sleeper, triggerFile};
 
-  TextScreen screen{std::string(settings.moduleName)};
+  TextScreen screen{settings.moduleName};
+  const OutOfMemoryEndsThrough outOfMemory(screen);
   try {
     RunDayTrigger(settings, platform, screen);
   } catch (const std::bad_alloc&) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calendar/calendar.hpp"
+#include "trigger/out_of_memory.hpp"
 
 namespace trigger {
 namespace {
@@ -103,13 +105,14 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   const bool chosen = std::any_of(values.chosenDays.begin(), values.chosenDays.end(),
                                   [&](const std::string& day) { return day == values.todayName; });
   if (chosen) {
-    std::string line;
+    std::optional<FileFailure> failure;
     try {
-      line = TriggerLine(settings.triggerText);
+      const ObtainingFileMemory fileMemory;
+      failure = platform.triggerFile.Write(settings.triggerFileName, TriggerLine(settings.triggerText));
     } catch (const std::bad_alloc&) {
       console.FatalError(error::kOutOfMemory);
     }
-    if (const auto failure = platform.triggerFile.Write(settings.triggerFileName, line)) {
+    if (failure) {
       console.FatalError(failure->number, failure->where);
     }
     DrawScreen(settings.triggerScreen, values, console);

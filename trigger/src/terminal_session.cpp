@@ -13,11 +13,20 @@ namespace {
 // Read by the signal handler, so kept in plain static storage.
 int terminal = -1;
 int display = -1;
-bool quieted = false;
+volatile std::sig_atomic_t quieted = 0;
 termios saved{};
 volatile std::sig_atomic_t cursorRow = 1;
 volatile std::sig_atomic_t cursorColumn = 1;
 volatile std::sig_atomic_t cursorHidden = 0;
+
+// Every signal whose default action ends the process and that can be
+// caught. SIGINT and SIGQUIT are the signal keys' and stay ignored; SIGPIPE
+// and SIGXFSZ are ignored so that a failed write shows as a failed write.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
+                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
+
+// A crash from running out of stack still finds a stack for the handler.
+alignas(16) char handlerStack[64 * 1024];
 
 std::size_t AppendDecimal(char* out, std::size_t at, int value) {
   char digits[8];
@@ -32,24 +41,96 @@ std::size_t AppendDecimal(char* out, std::size_t at, int value) {
   return at;
 }
 
-// Async-signal-safe: only tcsetattr, write and the re-raise.
+// Puts the settings back, discarding keys typed during the run. SIGTTOU is
+// blocked meanwhile, so that a run continued in the background is allowed
+// to restore them instead of being stopped. Async-signal-safe.
+void RestoreSettings() noexcept {
+  if (quieted == 0) {
+    return;
+  }
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  ::tcsetattr(terminal, TCSAFLUSH, &saved);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  quieted = 0;
+}
+
+// The cursor shown again where the layer's cursor stands. Async-signal-safe.
+void ShowCursor() noexcept {
+  if (display < 0 || cursorHidden == 0) {
+    return;
+  }
+  char sequence[32] = "\x1b[";
+  std::size_t length = 2;
+  length = AppendDecimal(sequence, length, static_cast<int>(cursorRow));
+  sequence[length++] = ';';
+  length = AppendDecimal(sequence, length, static_cast<int>(cursorColumn));
+  for (const char c : {'H', '\x1b', '[', '?', '2', '5', 'h'}) {
+    sequence[length++] = c;
+  }
+  [[maybe_unused]] const auto written = ::write(display, sequence, length);
+  cursorHidden = 0;
+}
+
+// Leaves the terminal as a normal end does, then ends the process by the
+// same signal, so that whoever waits for it sees how it ended.
 void EndBySignal(int signalNumber) {
-  if (quieted) {
-    ::tcsetattr(terminal, TCSANOW, &saved);
-  }
-  if (display >= 0 && cursorHidden != 0) {
-    char sequence[32] = "\x1b[";
-    std::size_t length = 2;
-    length = AppendDecimal(sequence, length, static_cast<int>(cursorRow));
-    sequence[length++] = ';';
-    length = AppendDecimal(sequence, length, static_cast<int>(cursorColumn));
-    for (const char c : {'H', '\x1b', '[', '?', '2', '5', 'h'}) {
-      sequence[length++] = c;
-    }
-    [[maybe_unused]] const auto written = ::write(display, sequence, length);
-  }
-  (void)::signal(signalNumber, SIG_DFL);
+  RestoreSettings();
+  ShowCursor();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signalNumber, &fallback, nullptr);
+  // Blocked while this handler runs: delivered, with the default action,
+  // as soon as it returns (a fault would recur there anyway).
   (void)::raise(signalNumber);
+}
+
+void Ignore(int signalNumber) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(signalNumber, &ignore, nullptr);
+}
+
+// Catches the signal unless it was ignored when the program started: the
+// operator's nohup or trap '' holds.
+void EndTidilyOn(int signalNumber, const struct sigaction& handler) {
+  struct sigaction current {};
+  if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+    return;
+  }
+  ::sigaction(signalNumber, &handler, nullptr);
+}
+
+void InstallSignalHandlers() {
+  // Failed writes to a closed pipe or past the file size limit are ignored
+  // or reported, not fatal.
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
+  // The signal keys, should they still arrive as signals, stop nothing.
+  Ignore(SIGINT);
+  Ignore(SIGQUIT);
+  Ignore(SIGTSTP);
+
+  stack_t alternate{};
+  alternate.ss_sp = handlerStack;
+  alternate.ss_size = sizeof handlerStack;
+  ::sigaltstack(&alternate, nullptr);
+
+  struct sigaction handler {};
+  handler.sa_handler = EndBySignal;
+  handler.sa_flags = SA_ONSTACK;
+  sigfillset(&handler.sa_mask);  // one end at a time, SIGTTOU blocked too
+  for (const int signalNumber : kEndingSignals) {
+    EndTidilyOn(signalNumber, handler);
+  }
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    EndTidilyOn(signalNumber, handler);
+  }
 }
 
 }  // namespace
@@ -57,18 +138,7 @@ void EndBySignal(int signalNumber) {
 void Begin(int terminalFd, int displayFd) noexcept {
   terminal = terminalFd;
   display = displayFd;
-  // Failed writes to a closed pipe are ignored, not fatal.
-  (void)::signal(SIGPIPE, SIG_IGN);
-  // The signal keys, should they still arrive as signals, stop nothing.
-  (void)::signal(SIGINT, SIG_IGN);
-  (void)::signal(SIGQUIT, SIG_IGN);
-  (void)::signal(SIGTSTP, SIG_IGN);
-
-  struct sigaction restore {};
-  restore.sa_handler = EndBySignal;
-  sigemptyset(&restore.sa_mask);
-  ::sigaction(SIGTERM, &restore, nullptr);
-  ::sigaction(SIGHUP, &restore, nullptr);
+  InstallSignalHandlers();
 
   // Only the foreground process group may change the terminal's settings;
   // a background run leaves them alone.
@@ -80,7 +150,7 @@ void Begin(int terminalFd, int displayFd) noexcept {
   quiet.c_iflag &= ~static_cast<tcflag_t>(IXON);
   quiet.c_cc[VMIN] = 1;
   quiet.c_cc[VTIME] = 0;
-  quieted = ::tcsetattr(terminal, TCSANOW, &quiet) == 0;
+  quieted = ::tcsetattr(terminal, TCSANOW, &quiet) == 0 ? 1 : 0;
 }
 
 void NoteCursor(CursorPosition at, bool hidden) noexcept {
@@ -89,13 +159,13 @@ void NoteCursor(CursorPosition at, bool hidden) noexcept {
   cursorHidden = hidden ? 1 : 0;
 }
 
-bool Quieted() noexcept { return quieted; }
+bool Quieted() noexcept { return quieted != 0; }
 
-void End() noexcept {
-  if (quieted) {
-    ::tcsetattr(terminal, TCSAFLUSH, &saved);
-    quieted = false;
-  }
+void End() noexcept { RestoreSettings(); }
+
+void EndAtOnce() noexcept {
+  RestoreSettings();
+  ShowCursor();
 }
 
 }  // namespace trigger::terminal_session

@@ -1,7 +1,8 @@
 // The terminal's settings and the signals for the length of a program run:
 // the interrupt key and the other signal keys switched off, typed keys not
-// echoed, and everything put back at every end, also when the program is
-// killed with SIGTERM or SIGHUP.
+// echoed, and everything put back at every end, also when a signal ends the
+// program: every signal whose default action ends the process (a crash's
+// included) restores the terminal first and then ends it by that signal.
 #pragma once
 
 #include "trigger/screen_model.hpp"
@@ -22,5 +23,9 @@ void NoteCursor(CursorPosition at, bool hidden) noexcept;
 
 // Restores the terminal's settings, discarding keys typed during the run.
 void End() noexcept;
+
+// What a signal's end does, without the signal: settings restored and the
+// cursor shown where the layer's cursor stands. Obtains no memory.
+void EndAtOnce() noexcept;
 
 }  // namespace trigger::terminal_session

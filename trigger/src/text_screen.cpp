@@ -11,7 +11,6 @@
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "terminal_session.hpp"
 #include "trigger/fatal_report.hpp"
@@ -67,8 +66,8 @@ void SleepMilliseconds(long milliseconds) {
 
 }  // namespace
 
-TextScreen::TextScreen(std::string moduleName)
-    : moduleName_(std::move(moduleName)), outputIsTerminal_(::isatty(kOutput) == 1) {
+TextScreen::TextScreen(std::string_view moduleName)
+    : moduleName_(moduleName), outputIsTerminal_(::isatty(kOutput) == 1) {
   if (outputIsTerminal_) {
     displayFd_ = kOutput;
   } else {
@@ -143,7 +142,9 @@ void TextScreen::KeyWait() {
 }
 
 void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {
-  WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where)));
+  // Made and written without obtaining memory: this may be the report of
+  // having none left.
+  WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where).View()).View());
   if (outputIsTerminal_ && renderer_) {
     renderer_->LoseCursor();
     // The report's two line ends move the layer's cursor as well.

@@ -40,30 +40,38 @@ std::optional<ErrorNumber> DriveErrorNumber(int systemError) {
 
 // Open, besides the drive's failures:
 //   EACCES, EPERM, EISDIR: the file or its directory refuses writing -> 75
+//   ELOOP: the name is a symbolic link, which is never followed -> 75
+//   ENXIO, ENODEV: the name is a special file (a named pipe without a
+//   reader, a socket, a device without its driver) -> 75
 //   ETXTBSY, EAGAIN (the file is locked or in use) -> 70
-//   ENOENT, ENOTDIR, ELOOP, ENAMETOOLONG (the directory cannot be found) -> 76
+//   ENOENT, ENOTDIR, ENAMETOOLONG (the directory cannot be found) -> 76
 //   ENOSPC, EDQUOT (no room for a directory entry), EMFILE, ENFILE (no free
 //   file handle) and anything else -> 67
+// The name has no directory part, so ENXIO and ENODEV can only come from
+// the file itself, never from the drive.
 ErrorNumber OpenErrorNumber(int systemError) {
-  if (const auto drive = DriveErrorNumber(systemError)) {
-    return *drive;
-  }
   switch (systemError) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ELOOP:
+    case ENXIO:
+    case ENODEV:
       return error::kPathFileAccessError;
     case ETXTBSY:
     case EAGAIN:
       return error::kPermissionDenied;
     case ENOENT:
     case ENOTDIR:
-    case ELOOP:
     case ENAMETOOLONG:
       return error::kPathNotFound;
     default:
-      return error::kTooManyFiles;
+      break;
   }
+  if (const auto drive = DriveErrorNumber(systemError)) {
+    return *drive;
+  }
+  return error::kTooManyFiles;
 }
 
 // Write and close, besides the drive's failures:
@@ -107,22 +115,73 @@ bool LockedElsewhere(int fd) {
   return ::fcntl(fd, F_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES);
 }
 
+// Opens the file for writing without following a symbolic link and without
+// blocking on a named pipe. The first attempt only creates, so that `created`
+// tells a file this run made from one that was there; an existing file is
+// opened in place, never truncated, deleted or made anew here.
+int OpenForWriting(const char* name, bool& created) {
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // 0666 less the umask: ordinary permissions for a new file.
+    const int fd = ::open(name, kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      created = fd >= 0;
+      return fd;
+    }
+    const int existing = ::open(name, kFlags);
+    if (existing >= 0 || errno != ENOENT) {
+      created = false;
+      return existing;
+    }
+    // Removed between the two opens: try again.
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// What the file refuses, seen on the open descriptor before anything about
+// it changes: anything but a regular file; an existing file that grants
+// writing to nobody, which is what read-only means here whatever the
+// privileges of the process; and an existing file of another owner that
+// has further hard links, which another user may have planted to reach a
+// file of theirs through this name.
+bool Refused(const struct stat& status, bool created) {
+  if (!S_ISREG(status.st_mode)) {
+    return true;
+  }
+  if (created) {
+    return false;
+  }
+  constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+  return (status.st_mode & kAnyWrite) == 0 || (status.st_nlink > 1 && status.st_uid != ::geteuid());
+}
+
 }  // namespace
 
 std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view fileName, std::string_view content) {
   const std::string name(fileName);
-  // No O_TRUNC: an existing file is written in place, never deleted and
-  // created anew, so its permissions stay; 0666 less the umask when new.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  bool created = false;
+  const int fd = OpenForWriting(name.c_str(), created);
   if (fd < 0) {
     return FileFailure{OpenErrorNumber(errno), SourcePlace::Here()};
   }
   open_files::Register(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
+  }
+  if (Refused(status, created)) {
+    return Abandon(fd, error::kPathFileAccessError, SourcePlace::Here());
+  }
+  // Writes to the regular file need not be non-blocking.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
+  }
   if (LockedElsewhere(fd)) {
     return Abandon(fd, error::kPermissionDenied, SourcePlace::Here());
   }
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (::ftruncate(fd, 0) != 0) {
     return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
   }
   while (!content.empty()) {

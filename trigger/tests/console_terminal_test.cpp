@@ -112,18 +112,38 @@ TEST(ConsoleInTerminal, IllegalCursorPositionIsReportedBeforeAnythingMoves) {
   }
 }
 
+// Every signal whose default action ends the process, sent in a pause
+// after keys were typed blind: the terminal is as a normal end leaves it,
+// the typed keys never reach the shell, and the program dies of the signal.
 class KilledDuringAPause : public testing::TestWithParam<int> {};
 
-TEST_P(KilledDuringAPause, LeavesTheCursorVisibleAndSettingsIntactThenDiesOfTheSignal) {
-  TmuxTerminal terminal(DaysLikeScreen("sleep:5000"));
+TEST_P(KilledDuringAPause, RestoresTheTerminalDiscardsTypedKeysThenDiesOfTheSignal) {
+  const testing_support::ScratchDirectory directory;
+  TerminalOptions options;
+  options.preamble = "ulimit -c 0";
+  // What the shell would read next, waited for a little.
+  options.postamble = "timeout --foreground 2 head -n 1 > " + testing_support::ShellQuote(directory.File("typed"));
+  TmuxTerminal terminal(DaysLikeScreen("sleep:5000"), options);
   ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 5s));  // the screen is complete
-  ASSERT_EQ(::kill(terminal.ProgramPid(), GetParam()), 0);
-  ASSERT_TRUE(terminal.WaitForExit(5s));
+  terminal.SendKeys({"touch RAN", "Enter"});
+  std::this_thread::sleep_for(200ms);
+  const int pid = terminal.ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  ASSERT_TRUE(terminal.WaitForExit(8s));
   EXPECT_EQ(terminal.ExitStatus(), 128 + GetParam());
   testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
+  EXPECT_EQ(testing_support::ReadBytes(directory.File("typed")), "");
+  EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndHup, KilledDuringAPause, testing::Values(SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(EndingSignals, KilledDuringAPause,
+                         testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                         SIGPOLL, SIGSEGV, SIGBUS, SIGABRT, SIGRTMIN, SIGRTMAX),
+                         [](const auto& param) {
+                           const char* name = ::sigabbrev_np(param.param);
+                           return name != nullptr ? std::string(name) : "RT" + std::to_string(param.param);
+                         });
 
 TEST(ConsoleInTerminal, DrawnBytesShowAsGlyphsAndNeverAsControlSequences) {
   for (const auto& [locale, expected] :

@@ -8,10 +8,15 @@
 namespace {
 
 TEST(FatalReport, IsOneLineBetweenTwoLineEnds) {
-  EXPECT_EQ(trigger::FatalReport(61, "VORLIDAN", "1A2B:00FF"),
+  EXPECT_EQ(trigger::FatalReport(61, "VORLIDAN", "1A2B:00FF").View(),
             "\r\nDisk full in module VORLIDAN at address 1A2B:00FF\r\n");
-  EXPECT_EQ(trigger::FatalReport(75, "BEXMUNDO", "0000:0001"),
+  EXPECT_EQ(trigger::FatalReport(75, "BEXMUNDO", "0000:0001").View(),
             "\r\nPath/File access error in module BEXMUNDO at address 0000:0001\r\n");
+}
+
+TEST(FatalReport, TheLongestMessageAndModuleNameFitWhole) {
+  const std::string longest = "\r\nPath/File access error in module ABCDEFGH at address FFFF:FFFF\r\n";
+  EXPECT_EQ(trigger::FatalReport(75, "ABCDEFGH", "FFFF:FFFF").View(), longest);
 }
 
 TEST(FatalReport, NumbersWithoutAnEntryAreUnprintable) {
@@ -25,11 +30,11 @@ TEST(FatalReport, NumbersWithoutAnEntryAreUnprintable) {
 TEST(FailureLocation, HasTheFixedFormAndFollowsTheFailingPlace) {
   const auto here = trigger::SourcePlace::Here();
   const auto there = trigger::SourcePlace::Here();
-  const std::string location = trigger::FailureLocation(here);
+  const std::string location(trigger::FailureLocation(here).View());
   EXPECT_TRUE(std::regex_match(location, std::regex("[0-9A-F]{4}:[0-9A-F]{4}"))) << location;
-  EXPECT_EQ(location, trigger::FailureLocation(here));
-  EXPECT_NE(location, trigger::FailureLocation(there));
-  EXPECT_EQ(location.substr(0, 4), trigger::FailureLocation(there).substr(0, 4));  // same file
+  EXPECT_EQ(location, trigger::FailureLocation(here).View());
+  EXPECT_NE(location, trigger::FailureLocation(there).View());
+  EXPECT_EQ(location.substr(0, 4), trigger::FailureLocation(there).View().substr(0, 4));  // same file
 }
 
 trigger::SourcePlace PlaceOfTheCall(trigger::SourcePlace where = trigger::SourcePlace::Here()) { return where; }

@@ -2,8 +2,9 @@
 // location and the report's exact bytes. Pure.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace trigger {
@@ -39,6 +40,26 @@ inline constexpr ErrorNumber kPathFileAccessError = 75;
 inline constexpr ErrorNumber kPathNotFound = 76;
 }  // namespace error
 
+// A short text of fixed capacity: the report is made without obtaining
+// memory, so that running out of it can still be reported. Appending past
+// the capacity keeps what fits.
+template <std::size_t Capacity>
+class FixedText {
+ public:
+  void Append(std::string_view text) {
+    for (const char c : text) {
+      if (size_ < Capacity) {
+        bytes_[size_++] = c;
+      }
+    }
+  }
+  [[nodiscard]] std::string_view View() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, Capacity> bytes_{};
+  std::size_t size_ = 0;
+};
+
 // The message text of an error number; "Unprintable error" for a number
 // without an entry.
 [[nodiscard]] std::string_view ErrorMessage(ErrorNumber number);
@@ -46,10 +67,12 @@ inline constexpr ErrorNumber kPathNotFound = 76;
 // "XXXX:YYYY" in capital hexadecimal digits: a digest of the source file's
 // name, then the line. The same failing place gives the same location on
 // every run and in every build directory.
-[[nodiscard]] std::string FailureLocation(const SourcePlace& where);
+using FailureLocationText = FixedText<9>;
+[[nodiscard]] FailureLocationText FailureLocation(const SourcePlace& where);
 
 // 13 10, the message, " in module ", the module name, " at address ", the
-// location, 13 10.
-[[nodiscard]] std::string FatalReport(ErrorNumber number, std::string_view moduleName, std::string_view location);
+// location, 13 10. The longest message and module name fit.
+using FatalReportText = FixedText<96>;
+[[nodiscard]] FatalReportText FatalReport(ErrorNumber number, std::string_view moduleName, std::string_view location);
 
 }  // namespace trigger

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "trigger/console.hpp"
@@ -20,7 +19,7 @@ class TextScreen final : public Console {
   // Sets the program up: settles the output sink, switches the interrupt key
   // off and stops typed keys from echoing. moduleName is the 8-character name
   // that the fatal error report shows.
-  explicit TextScreen(std::string moduleName);
+  explicit TextScreen(std::string_view moduleName);
   TextScreen(const TextScreen&) = delete;
   TextScreen& operator=(const TextScreen&) = delete;
   ~TextScreen() override;
@@ -39,7 +38,7 @@ class TextScreen final : public Console {
   void KeyWait();
   void RestoreTerminal();
 
-  std::string moduleName_;
+  std::string_view moduleName_;  // a constant of the program
   bool outputIsTerminal_;
   int displayFd_ = -1;  // where the screen is drawn, or -1 when there is none
   bool ownsDisplay_ = false;

@@ -55,6 +55,9 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
   if (!options.standardOutput.empty()) {
     command += " > " + ShellQuote(options.standardOutput);
   }
+  if (options.closeStandardOutput) {
+    command += " >&-";
+  }
 
   std::ofstream script(h + "script.sh");
   script << (options.locale.empty() ? "unset LANG LC_ALL LC_CTYPE\n"
@@ -68,13 +71,14 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
          << "{ " << command << " 2>" << ShellQuote(h + "stderr") << "; } 2>/dev/null\n"
          << "echo $? > " << ShellQuote(h + "status.tmp") << "\n"
          << "stty -g > " << ShellQuote(h + "after") << "\n"
+         << options.postamble << "\n"
          << "mv " << ShellQuote(h + "status.tmp") << " " << ShellQuote(h + "status") << "\n"
          << "exec sleep 3600\n";
   script.close();
 
   (void)Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(options.columns) + " -y " +
              std::to_string(options.rows) + " " + ShellQuote("sh " + ShellQuote(h + "script.sh")) +
-             " \\; set-option -g status off");
+             " \\; set-option -g status off \\; set-option -g set-clipboard on");
 }
 
 TmuxTerminal::~TmuxTerminal() { (void)Tmux("kill-server 2>/dev/null"); }
@@ -157,6 +161,18 @@ void TmuxTerminal::SendKeys(const std::vector<std::string>& keys) const {
   }
   (void)Tmux(arguments);
 }
+
+std::string TmuxTerminal::Query(const std::string& format) const {
+  std::string value = Tmux("display-message -p -t main " + ShellQuote(format));
+  while (!value.empty() && value.back() == '\n') {
+    value.pop_back();
+  }
+  return value;
+}
+
+std::string TmuxTerminal::Buffers() const { return Tmux("list-buffers 2>/dev/null"); }
+
+void TmuxTerminal::Close() const { (void)Tmux("kill-server 2>/dev/null"); }
 
 std::vector<std::string> ScreenWith(const std::vector<Placed>& texts, int rows) {
   std::vector<std::string> screen(static_cast<std::size_t>(rows));

@@ -16,10 +16,15 @@ struct TerminalOptions {
   int rows = 25;
   int columns = 80;
   std::string workDirectory = ".";
-  std::string locale = "C.UTF-8";  // LANG in the pane; empty leaves it unset
-  std::string standardInput;       // a file to read instead of the terminal
-  std::string standardOutput;      // a file to write instead of the terminal
-  std::string preamble;            // shell lines run just before the command
+  std::string locale = "C.UTF-8";    // LANG in the pane; empty leaves it unset
+  std::string standardInput;         // a file to read instead of the terminal
+  std::string standardOutput;        // a file to write instead of the terminal
+  bool closeStandardOutput = false;  // start the command with standard output closed
+  std::string preamble;              // shell lines run just before the command
+  // Shell lines run after the command has ended and the terminal's settings
+  // were recorded, before the exit is announced: they read the terminal as
+  // the shell would next.
+  std::string postamble;
 };
 
 struct CursorState {
@@ -51,6 +56,16 @@ class TmuxTerminal {
   [[nodiscard]] int ProgramPid() const;
   // Keys as tmux send-keys names them ("C-c", "Enter", "a").
   void SendKeys(const std::vector<std::string>& keys) const;
+  // A tmux format of the pane ("#{pane_title}"), as tmux shows it.
+  [[nodiscard]] std::string Query(const std::string& format) const;
+  // The paste buffers that programs in the pane have set (OSC 52 is
+  // accepted), one line each.
+  [[nodiscard]] std::string Buffers() const;
+  // A file of the pane's own directory, where its script records things.
+  [[nodiscard]] std::string PaneFile(const std::string& name) const { return directory_.File(name); }
+  // Ends the terminal as closing its window would: the pane's processes
+  // lose their terminal.
+  void Close() const;
 
  private:
   [[nodiscard]] std::string Tmux(const std::string& arguments) const;

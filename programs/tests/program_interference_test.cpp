@@ -1,0 +1,117 @@
+// What the operator's shell, terminal and job control do around a run: an
+// ignored hangup stays ignored, a closed standard output never lets a value
+// reach the terminal raw, a run stopped and continued in the background
+// finishes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_runs.hpp"
+#include "support/terminal_expectations.hpp"
+#include "support/tmux_terminal.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using program_tests::kFriday;
+using program_tests::kVorlidan;
+using program_tests::ProgramArgv;
+using program_tests::ReadBytes;
+using program_tests::ScratchDirectory;
+using testing_support::TerminalOptions;
+using testing_support::TmuxTerminal;
+
+constexpr const char* kLine = "\"This is Dummy File to Trigger a mail transfer, erase it after use\"\r\n";
+
+// Whether the process still runs (a zombie has ended).
+bool Running(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField;
+  std::string name;
+  std::string state;
+  return stat >> pidField >> name >> state && state != "Z";
+}
+
+bool WaitUntilEnded(int pid, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Running(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+TEST(ProgramsAmongJobs, HangupIgnoredAtStartStaysIgnoredAndTheRunFinishesWithoutItsTerminal) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.preamble = "trap '' HUP";  // as nohup does
+  const auto start = std::chrono::steady_clock::now();
+  TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), options);
+  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  const int pid = terminal.ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGHUP), 0);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(Running(pid)) << "the ignored hangup ended the run";
+  terminal.Close();  // the terminal goes away, as when its window is closed
+  ASSERT_TRUE(WaitUntilEnded(pid, 30s));
+  EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 12.0);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kLine);
+}
+
+TEST(ProgramsAmongJobs, ClosedStandardOutputIsARedirectedRunAndNoValueReachesTheTerminal) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.closeStandardOutput = true;
+  // A window title and a clipboard (paste buffer) escape in the values. The
+  // real date: libfaketime opens a descriptor of its own at start, which
+  // would take the place of the closed one.
+  TmuxTerminal terminal({"env", "MAILDAY1=" + program_tests::TodaysName(), "MAILDAY2=\x1b]2;PLANTED TITLE\x07",
+                         "MAILDAY3=\x1b]52;c;cGxhbnRlZA==\x07", kVorlidan.path},
+                        options);
+  ASSERT_TRUE(terminal.WaitForExit(30s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Query("#{pane_title}").find("PLANTED"), std::string::npos);
+  EXPECT_EQ(terminal.Buffers(), "");
+  EXPECT_EQ(terminal.Screen(), testing_support::ScreenWith({}));  // a redirected run leaves it blank
+  EXPECT_TRUE(terminal.Cursor().visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kLine);
+}
+
+TEST(ProgramsAmongJobs, StoppedThenContinuedInTheBackgroundFinishesAndRestoresTheTerminal) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  // A shell with job control runs the program as its foreground job; once
+  // the job is stopped it takes the terminal back and continues the job in
+  // the background, as `bg` at a prompt does.
+  std::vector<std::string> argv = {
+      "sh", "-c", "set -m; sh -c 'echo $$ > program.pid; exec \"$@\"' sh \"$@\"; bg > /dev/null 2>&1; wait", "sh"};
+  const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
+  argv.insert(argv.end(), program.begin(), program.end());
+  TmuxTerminal terminal(argv, options);
+  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  const int pid = std::atoi(ReadBytes(directory.File("program.pid")).c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(terminal.WaitForExit(30s)) << "the run never finished in the background";
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kLine);
+  EXPECT_EQ(terminal.Screen().at(6), std::string(14, ' ') + "This was a day you have selected to do a MAIL transfer");
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
+}
+
+}  // namespace
