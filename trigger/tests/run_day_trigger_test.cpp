@@ -4,11 +4,13 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/fake_platform.hpp"
+#include "trigger/out_of_memory.hpp"
 
 namespace {
 
@@ -173,6 +175,34 @@ TEST(RunDayTrigger, NoRoomForTheRunsTextsIsOutOfStringSpace) {
     EXPECT_EQ(called.number, trigger::error::kOutOfStringSpace);
   }
   EXPECT_TRUE(console.operations.empty());
+}
+
+// A trigger file whose buffer cannot be obtained; it notes which number
+// running out of memory would report meanwhile.
+class ExhaustedTriggerFile final : public trigger::TriggerFile {
+ public:
+  [[nodiscard]] std::optional<trigger::FileFailure> Write(std::string_view, std::string_view) override {
+    numberMeanwhile = trigger::OutOfMemoryNumber();
+    throw std::bad_alloc();
+  }
+  trigger::ErrorNumber numberMeanwhile = 0;
+};
+
+TEST(RunDayTrigger, NoRoomForTheTriggerFilesBufferIsOutOfMemoryAndOnlyThere) {
+  const FakeEnvironment environment({"DAY2=friday"});
+  const FakeLocalDate localDate(kFriday);
+  FakeTime time;
+  ExhaustedTriggerFile file;
+  FakeConsole console;
+  EXPECT_EQ(trigger::OutOfMemoryNumber(), trigger::error::kOutOfStringSpace);
+  try {
+    trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
+    ADD_FAILURE() << "the run went on";
+  } catch (const FatalErrorCalled& called) {
+    EXPECT_EQ(called.number, trigger::error::kOutOfMemory);
+  }
+  EXPECT_EQ(file.numberMeanwhile, trigger::error::kOutOfMemory);
+  EXPECT_EQ(trigger::OutOfMemoryNumber(), trigger::error::kOutOfStringSpace);  // texts again afterwards
 }
 
 TEST(Capitals, ChangesOnlyTheLettersAToZ) {
