@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "field_conversion_general.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

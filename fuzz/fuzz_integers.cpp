@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace {
 

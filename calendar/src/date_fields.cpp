@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "field_at.hpp"
 
 namespace calendar {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "fixed_digits.hpp"
 
 namespace calendar {

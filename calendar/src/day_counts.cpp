@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace calendar {
 

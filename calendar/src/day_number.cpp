@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace calendar {
 

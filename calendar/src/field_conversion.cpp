@@ -22,7 +22,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "field_conversion_general.hpp"
 
 namespace calendar {

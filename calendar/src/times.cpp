@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "field_at.hpp"
 #include "fixed_digits.hpp"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "date_valid_general.hpp"
 
 namespace calendar {

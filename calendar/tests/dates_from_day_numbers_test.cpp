@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "chrono_dates.hpp"
 #include "date_valid_general.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "chrono_dates.hpp"
 
 namespace {

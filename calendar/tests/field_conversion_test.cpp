@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "field_conversion_general.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace {
 

@@ -1,42 +1,101 @@
 #!/bin/sh
-# Builds the Debian packages, checks their contents and metadata, unpacks
-# the programs' package into a scratch directory and runs the unpacked
-# vorlidan there with standard output redirected.
+# Builds the Debian packages from a copy of the source tree with
+# dpkg-buildpackage, runs lintian on them (any tag fails), checks their contents and fields,
+# installs the programs' package into a scratch root with dpkg, runs the
+# installed vorlidan there and verifies the installed systemd examples.
+#
+#   check-debian-packages.sh SOURCE_DIR
 set -eu
-build="$1"
+source_dir="$(cd "$1" && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cd "$build"
-cpack -G DEB -B "$scratch/out" > "$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack"; }
-programs="$(ls "$scratch"/out/daytrigger_1.0.0_*.deb)"
-dev="$(ls "$scratch"/out/daytrigger-dev_1.0.0_*.deb)"
+# The tree as git knows it (committed or not, ignored files left out), or
+# as it stands when it is no git checkout.
+tree="$scratch/build/daytrigger-1.0.0"
+mkdir -p "$tree"
+if git -C "$source_dir" rev-parse --git-dir > /dev/null 2>&1; then
+  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh | tar --null -T - -cf -) |
+    tar -xf - -C "$tree"
+else
+  (cd "$source_dir" && tar --exclude=./build --exclude=./.git -cf - .) | tar -xf - -C "$tree"
+fi
 
-contents="$(dpkg-deb -c "$programs")"
-for path in ./usr/bin/vorlidan ./usr/bin/bexmundo ./usr/share/man/man1/vorlidan.1 \
-            ./usr/share/man/man1/bexmundo.1 ./usr/share/doc/daytrigger/README.md \
-            ./usr/share/doc/daytrigger/LICENSE ./usr/share/doc/daytrigger/examples/mail-if-due.sh; do
-  echo "$contents" | grep -q " $path\$" || fail "daytrigger lacks $path"
+(cd "$tree" && dpkg-buildpackage -us -uc -b) > "$scratch/build.log" 2>&1 || {
+  tail -n 40 "$scratch/build.log"
+  fail "dpkg-buildpackage"
+}
+changes="$(ls "$scratch"/build/daytrigger_1.0.0_*.changes)"
+programs="$(ls "$scratch"/build/daytrigger_1.0.0_*.deb)"
+dev="$(ls "$scratch"/build/daytrigger-dev_1.0.0_*.deb)"
+
+# Any tag fails, info and pedantic ones too; the one override the package
+# carries (debian/daytrigger.lintian-overrides) says why it is there.
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" > "$scratch/lintian.log" 2>&1 || {
+  cat "$scratch/lintian.log"
+  fail "lintian"
+}
+echo "lintian --pedantic --display-info on $(basename "$changes"):"
+grep -v 'running with root privileges' "$scratch/lintian.log" || echo "  (no tags)"
+
+contents="$(dpkg-deb -c "$programs" | awk '{ print $6 }')"
+for path in ./usr/bin/vorlidan ./usr/bin/bexmundo ./usr/share/man/man1/vorlidan.1.gz \
+            ./usr/share/man/man1/bexmundo.1.gz ./usr/share/doc/daytrigger/copyright \
+            ./usr/share/doc/daytrigger/changelog.gz ./usr/share/doc/daytrigger/examples/mail-if-due.sh \
+            ./usr/share/doc/daytrigger/examples/pack-if-due.sh \
+            ./usr/share/doc/daytrigger/examples/daytrigger-mail.service \
+            ./usr/share/doc/daytrigger/examples/daytrigger-mail.timer; do
+  echo "$contents" | grep -qx "$path" || fail "daytrigger lacks $path"
 done
-echo "$contents" | grep -q 'include/calendar' && fail "daytrigger holds the library header"
-dev_contents="$(dpkg-deb -c "$dev")"
-for path in ./usr/include/calendar/calendar.hpp ./usr/lib/libcalendar.a \
-            ./usr/lib/cmake/daytrigger/daytriggerConfig.cmake; do
-  echo "$dev_contents" | grep -q " $path\$" || fail "daytrigger-dev lacks $path"
+echo "$contents" | grep -q 'include/daytrigger' && fail "daytrigger holds the library header"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+dev_contents="$(dpkg-deb -c "$dev" | awk '{ print $6 }')"
+for path in ./usr/include/daytrigger/calendar.hpp "./usr/lib/$multiarch/libdaytrigger-calendar.a" \
+            "./usr/lib/$multiarch/cmake/daytrigger/daytriggerConfig.cmake" \
+            "./usr/lib/$multiarch/pkgconfig/daytrigger-calendar.pc" ./usr/share/doc/daytrigger-dev/copyright; do
+  echo "$dev_contents" | grep -qx "$path" || fail "daytrigger-dev lacks $path"
 done
 
 [ "$(dpkg-deb -f "$programs" Package)" = daytrigger ] || fail "package name"
 [ "$(dpkg-deb -f "$programs" Version)" = 1.0.0 ] || fail "version"
 dpkg-deb -f "$programs" Depends | grep -q 'libc6' || fail "no computed dependency on libc6"
 dpkg-deb -f "$programs" Depends | grep -q 'libstdc++6' || fail "no computed dependency on libstdc++6"
-dpkg-deb -f "$programs" Description | grep -q 'trigger file' || fail "description"
+[ "$(dpkg-deb -f "$dev" Section)" = libdevel ] || fail "the library's section"
 
-dpkg-deb -x "$programs" "$scratch/root"
+# Installed with dpkg into a root of its own; the libraries it depends on
+# are the machine's.
+root="$scratch/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: > "$root/var/lib/dpkg/status"
+as_user=""
+[ "$(id -u)" -eq 0 ] || as_user="--force-not-root"
+dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless $as_user -i "$programs" \
+  > "$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i"; }
+[ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' daytrigger)" = "install ok installed" ] ||
+  fail "dpkg does not hold daytrigger as installed"
+
 mkdir "$scratch/run"
 cd "$scratch/run"
 today="$(LC_ALL=C date +%A)"
-MAILDAY1="$today" setsid -w "$scratch/root/usr/bin/vorlidan" < /dev/null > out.txt 2>&1 || fail "exit status $?"
+MAILDAY1="$today" setsid -w "$root/usr/bin/vorlidan" < /dev/null > out.txt 2>&1 || fail "exit status $?"
 grep -q "This was a day you have selected to do a MAIL transfer" out.txt || fail "no trigger screen in the output"
 [ "$(wc -c < MAILGET.TXT)" -eq 69 ] || fail "MAILGET.TXT is not 69 bytes"
-echo "packages built, checked, unpacked and run: $(basename "$programs") $(basename "$dev")"
+
+# The systemd examples as an operator installs them, against the installed
+# scripts they start.
+if command -v systemd-analyze > /dev/null 2>&1 && [ -d /usr/lib/systemd/system ]; then
+  mkdir -p "$root/etc/systemd/system" "$root/usr/lib/systemd"
+  cp -a /usr/lib/systemd/system "$root/usr/lib/systemd/"
+  cp "$root"/usr/share/doc/daytrigger/examples/daytrigger-* "$root/etc/systemd/system/"
+  systemd-analyze verify --root="$root" daytrigger-mail.service daytrigger-mail.timer daytrigger-pack.service \
+    daytrigger-pack.timer || fail "systemd-analyze verify"
+  echo "systemd examples verified"
+fi
+
+echo "packages built, lintian-clean, installed and run: $(basename "$programs") $(basename "$dev")"
+for package in "$programs" "$dev"; do
+  echo "== $(basename "$package")"
+  dpkg-deb -c "$package" | awk '{ print $6 }'
+done

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "trigger/environment_lookup.hpp"
 
 namespace trigger {

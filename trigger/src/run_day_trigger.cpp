@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calendar/calendar.hpp"
+#include "daytrigger/calendar.hpp"
 #include "trigger/out_of_memory.hpp"
 
 namespace trigger {

@@ -1,6 +1,6 @@
 // Calls every routine of the installed library and exits non-zero if any
 // answer differs from the known one.
-#include <calendar/calendar.hpp>
+#include <daytrigger/calendar.hpp>
 #include <cstdio>
 #include <string>
 
