@@ -1,13 +1,13 @@
 #!/bin/sh
 # Packs the message bases on the days that bexmundo says it is due.
-#   PACK_JOB  the command that packs the message bases (required), run by sh
-#   PACK_DIR  where bexmundo makes PACKIT.TXT (default: the current directory)
-#   PACKDAY1, PACKDAY2  the chosen days (default: Sunday)
-# Exit status: 0 when the job was not due or succeeded; the job's own status
-# when it failed, and PACKIT.TXT is then left in place to show that the
-# packing did not happen (the next run removes it before deciding again).
+#   PACK_JOB  the command that packs the bases, run by sh (needed)
+#   PACK_DIR  where PACKIT.TXT is made (default: the current one)
+#   PACKDAY1, PACKDAY2  the days (default: Sunday)
+# Exits 0 when the job was not due or succeeded. When the job fails,
+# it exits with the job's status and leaves PACKIT.TXT as a sign
+# that the packing did not happen; the next run removes it first.
 if [ -z "${PACK_JOB:-}" ]; then
-    echo "pack-if-due.sh: set PACK_JOB to the command that packs the message bases" >&2
+    echo "pack-if-due.sh: set PACK_JOB to the packing job" >&2
     exit 2
 fi
 cd "${PACK_DIR:-.}" || exit 1
@@ -19,7 +19,7 @@ bexmundo > /dev/null
 [ -f PACKIT.TXT ] || exit 0
 sh -c "$PACK_JOB" || {
     status=$?
-    echo "pack-if-due.sh: the pack job failed ($status); PACKIT.TXT stays in $PWD" >&2
+    echo "pack-if-due.sh: job failed ($status); PACKIT.TXT kept" >&2
     exit "$status"
 }
 rm -f PACKIT.TXT

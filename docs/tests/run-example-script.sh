@@ -38,7 +38,7 @@ wait
 
 [ "$(cat "$scratch/failing/status")" = 7 ] || fail "a failing job's status is not the script's"
 [ -f "$scratch/failing/$trigger_file" ] || fail "$trigger_file is gone after a failing job"
-grep -q "failed (7)" "$scratch/failing/err" || fail "no word on the failing job"
+grep -q "job failed (7)" "$scratch/failing/err" || fail "no word on the failing job"
 
 [ "$(cat "$scratch/no-job/status")" = 2 ] || fail "without a job the script does not fail"
 grep -q "set $job_variable" "$scratch/no-job/err" || fail "without a job the script does not say what is missing"

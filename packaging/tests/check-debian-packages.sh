@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds the Debian packages from a copy of the source tree with
-# dpkg-buildpackage, runs lintian on them (any tag fails), checks their contents and fields,
-# installs the programs' package into a scratch root with dpkg, runs the
-# installed vorlidan there and verifies the installed systemd examples.
+# Builds the Debian packages with scripts/package, runs lintian on them
+# (any tag fails), checks their contents and fields, installs the programs'
+# package into a scratch root with dpkg, runs the installed vorlidan there
+# and verifies the installed systemd examples.
 #
 #   check-debian-packages.sh SOURCE_DIR
 set -eu
@@ -11,22 +11,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The tree as git knows it (committed or not, ignored files left out), or
-# as it stands when it is no git checkout.
-tree="$scratch/build/daytrigger-1.0.0"
-mkdir -p "$tree"
-if git -C "$source_dir" rev-parse --git-dir > /dev/null 2>&1; then
-  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh | tar --null -T - -cf -) |
-    tar -xf - -C "$tree"
-else
-  (cd "$source_dir" && tar --exclude=./build --exclude=./.git -cf - .) | tar -xf - -C "$tree"
-fi
-
-(cd "$tree" && dpkg-buildpackage -us -uc -b) > "$scratch/build.log" 2>&1 || {
-  tail -n 40 "$scratch/build.log"
-  fail "dpkg-buildpackage"
-}
+"$source_dir/scripts/package" "$scratch/build" > /dev/null || fail "scripts/package"
 changes="$(ls "$scratch"/build/daytrigger_1.0.0_*.changes)"
 programs="$(ls "$scratch"/build/daytrigger_1.0.0_*.deb)"
 dev="$(ls "$scratch"/build/daytrigger-dev_1.0.0_*.deb)"
