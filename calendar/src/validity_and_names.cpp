@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "daytrigger/calendar.hpp"
 #include "date_valid_general.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace calendar {
 namespace {

@@ -7,9 +7,9 @@
 #include <regex>
 #include <string>
 
-#include "daytrigger/calendar.hpp"
 #include "chrono_dates.hpp"
 #include "date_valid_general.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace {
 

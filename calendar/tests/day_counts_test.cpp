@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "daytrigger/calendar.hpp"
 #include "chrono_dates.hpp"
+#include "daytrigger/calendar.hpp"
 
 namespace {
 

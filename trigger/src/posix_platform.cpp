@@ -22,20 +22,28 @@ std::string SystemLocalDate::Today() const {
                             static_cast<std::int16_t>(local.tm_year + 1900));
 }
 
-std::int64_t MonotonicClock::ReadHundredths() {
+namespace {
+
+std::int64_t MonotonicNanoseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 100 + now.tv_nsec / 10'000'000;
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void MonotonicSleeper::SleepHundredths(std::int64_t hundredths) {
-  if (hundredths <= 0) {
-    return;
-  }
-  timespec rest{static_cast<time_t>(hundredths / 100), static_cast<long>((hundredths % 100) * 10'000'000)};
-  // A relative sleep (an absolute deadline is not kept under time-faking
-  // libraries), resumed with what is left when a signal interrupts it.
-  while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &rest, &rest) == EINTR) {
+}  // namespace
+
+std::int64_t MonotonicClock::ReadHundredths() { return MonotonicNanoseconds() / 10'000'000; }
+
+// Sleeps until the hundredth begins, not a hundredth more: the reading
+// taken then is the first that shows it. The sleep is relative (an absolute
+// deadline is not kept under time-faking libraries), and one cut short by a
+// signal is taken up again from a new reading.
+void MonotonicSleeper::SleepUntil(std::int64_t hundredth) {
+  const std::int64_t target = hundredth * 10'000'000;
+  for (std::int64_t now = MonotonicNanoseconds(); now < target; now = MonotonicNanoseconds()) {
+    const std::int64_t rest = target - now;
+    const timespec interval{static_cast<time_t>(rest / 1'000'000'000), static_cast<long>(rest % 1'000'000'000)};
+    ::clock_nanosleep(CLOCK_MONOTONIC, 0, &interval, nullptr);
   }
 }
 

@@ -61,14 +61,16 @@ std::string TriggerLine(std::string_view triggerText) {
 }
 
 void Pause(Clock& clock, Sleeper& sleeper) {
+  constexpr auto kPauseHundredths = static_cast<std::int64_t>(PauseSeconds * 100);
+  static_assert(static_cast<double>(kPauseHundredths) == PauseSeconds * 100, "a whole number of hundredths");
   const std::int64_t start = clock.ReadHundredths();
-  std::int64_t elapsed = 0;
-  do {
-    // Sleeping until one hundredth past the pause from the start reading
-    // means the first reading after waking normally ends the pause.
-    sleeper.SleepHundredths(kPauseHundredths + 1 - elapsed);
-    elapsed = clock.ReadHundredths() - start;
-  } while (elapsed <= kPauseHundredths);
+  // The first reading more than the pause after the start reading.
+  const std::int64_t end = start + kPauseHundredths + 1;
+  std::int64_t now = start;
+  while (now - start <= kPauseHundredths) {
+    sleeper.SleepUntil(end);
+    now = clock.ReadHundredths();
+  }
 }
 
 void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console) {
@@ -99,6 +101,7 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   }
 
   DrawScreen(settings.daysScreen, values, console);
+  console.ShowScreen();
   Pause(platform.clock, platform.sleeper);
 
   // Equal means the same length and bytes; an empty chosen day equals nothing.
@@ -119,6 +122,7 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   } else {
     DrawScreen(settings.skipScreen, values, console);
   }
+  console.ShowScreen();
   Pause(platform.clock, platform.sleeper);
 }
 

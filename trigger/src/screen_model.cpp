@@ -29,6 +29,9 @@ void ScreenModel::Clear() {
   cells_.fill(kBlank);
   cursor_ = {1, 1};
   Place();
+  events_.touched = true;
+  events_.cleared = true;
+  events_.changedRows = kAllRows;
 }
 
 bool ScreenModel::MoveCursor(std::int16_t row, std::int16_t column) {
@@ -37,6 +40,7 @@ bool ScreenModel::MoveCursor(std::int16_t row, std::int16_t column) {
   }
   cursor_ = {row, column};
   Place();
+  events_.touched = true;
   return true;
 }
 
@@ -55,6 +59,7 @@ void ScreenModel::LineEnd() {
     }
     cursor_.row = kTextWindowRows;
     ++events_.scrolls;
+    events_.changedRows |= kAllRows & ~(RowSet{1} << (kRows - 1));
   } else {
     ++cursor_.row;
   }
@@ -71,6 +76,7 @@ void ScreenModel::PutByte(std::uint8_t byte) {
     LineEnd();  // a wrap: the terminal's cursor does not follow it
   }
   CellAt(cursor_.row, cursor_.column) = Cell{byte, kNormalAttribute, true};
+  RowChanged(cursor_.row);
   ++cursor_.column;
 }
 
@@ -127,6 +133,7 @@ void ScreenModel::ControlByte(std::uint8_t byte) {
 }
 
 void ScreenModel::WriteText(std::string_view text, bool endsLine) {
+  events_.touched = true;
   // Fits rule: a text that does not fit on the rest of the line starts on
   // the next one, unless the cursor is already at column 1.
   const std::size_t room = static_cast<std::size_t>(kColumns + 1 - cursor_.column);

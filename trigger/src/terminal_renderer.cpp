@@ -1,205 +1,423 @@
 #include "trigger/terminal_renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <string_view>
 
 #include "trigger/glyphs.hpp"
 
 namespace trigger {
 namespace {
 
+using RowSet = ScreenModel::RowSet;
+
 constexpr Cell kBlank{' ', kNormalAttribute, true};
+constexpr std::int16_t kColumns = ScreenModel::kColumns;
 
-// Gaps of up to this many unchanged cells are rewritten rather than skipped
-// with a cursor move, which costs about as much.
-constexpr std::int16_t kLargestRewrittenGap = 3;
-// Blank runs at least this long are erased (ECH) instead of written.
-constexpr std::int16_t kShortestErasedTail = 5;
-constexpr std::int16_t kShortestErasedRun = 12;
+// The whole set of control sequences sent, each in its shortest standard
+// form (a parameter of 1 left out):
+constexpr std::string_view kHideCursor = "\x1b[?25l";  // DECTCEM off
+constexpr std::string_view kShowCursor = "\x1b[?25h";  // DECTCEM on
+constexpr std::string_view kNormal = "\x1b[m";         // SGR 0
+constexpr std::string_view kEraseDisplay = "\x1b[2J";  // ED 2
+constexpr std::string_view kEraseLineEnd = "\x1b[K";   // EL 0
+constexpr std::string_view kIndex =
+    "\x1b"
+    "D";                                              // IND: a line feed that no output setting changes
+constexpr std::string_view kResetMargins = "\x1b[r";  // DECSTBM: whole screen, cursor home
+// and, with a count: CUP "ESC[r;cH", CUF "ESC[nC", CUB "ESC[nD",
+// ECH "ESC[nX", DECSTBM "ESC[1;br".
 
-void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
+int Digits(int value) {
+  int digits = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// CSI n F, n = 1 left out: CUF, CUB, ECH.
+int CountedCost(int count) { return count == 1 ? 3 : 3 + Digits(count); }
+
+void AppendCounted(TerminalBytes& out, int count, char final) {
+  out.Append("\x1b[");
+  if (count != 1) {
+    out.AppendNumber(count);
+  }
+  out.Append(final);
+}
+
+int PositionCost(int row, int column) {
+  if (column == 1) {
+    return row == 1 ? 3 : 3 + Digits(row);
+  }
+  return 4 + Digits(row) + Digits(column);
+}
+
+void AppendPosition(TerminalBytes& out, int row, int column) {
+  out.Append("\x1b[");
+  if (column == 1) {
+    if (row != 1) {
+      out.AppendNumber(row);
+    }
+  } else {
+    out.AppendNumber(row);
+    out.Append(';');
+    out.AppendNumber(column);
+  }
+  out.Append('H');
+}
+
+constexpr std::size_t Index(int row, int column) {
+  return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
+}
 
 bool IsBlank(const Cell& cell) { return cell.known && cell.byte == ' '; }
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(std::int16_t terminalRows, std::int16_t terminalColumns, bool utf8)
-    : visibleRows_(std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows)),
-      visibleColumns_(std::clamp<std::int16_t>(terminalColumns, 0, ScreenModel::kColumns)),
-      terminalRows_(terminalRows),
-      terminalColumns_(terminalColumns),
-      utf8_(utf8) {}
-
-Cell& TerminalRenderer::Shown(std::int16_t row, std::int16_t column) {
-  return shown_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + static_cast<std::size_t>(column - 1)];
+void TerminalBytes::Append(std::string_view bytes) {
+  // The capacity holds the longest render; should it ever not, the rest is
+  // left out rather than written past the end.
+  const std::size_t room = kCapacity - size_;
+  const std::size_t count = bytes.size() < room ? bytes.size() : room;
+  std::copy_n(bytes.data(), count, bytes_.data() + size_);
+  size_ += count;
 }
 
-void TerminalRenderer::MoveTo(std::string& out, CursorPosition to) {
-  if (terminalCursor_ == to) {
-    return;
+void TerminalBytes::AppendNumber(int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < 11);
+  while (count > 0) {
+    Append(digits[--count]);
   }
-  if (terminalCursor_ && terminalCursor_->row == to.row) {
-    out += "\x1b[";  // CHA: column on the same row
-    AppendNumber(out, to.column);
-    out += 'G';
-  } else if (to.row == 1 && to.column == 1) {
-    out += "\x1b[H";
-  } else {
-    out += "\x1b[";  // CUP
-    AppendNumber(out, to.row);
-    if (to.column != 1) {
-      out += ';';
-      AppendNumber(out, to.column);
-    }
-    out += 'H';
-  }
-  terminalCursor_ = to;
 }
 
-// Scrolls rows 1-24 (or as many of them as the terminal has) with a scroll
-// region, so that content the program never wrote moves along with it.
-void TerminalRenderer::Scroll(std::string& out, int count) {
-  const auto regionBottom = std::min<std::int16_t>(visibleRows_, ScreenModel::kTextWindowRows);
-  count = std::min<int>(count, ScreenModel::kTextWindowRows);
-  if (regionBottom < 1 || count < 1) {
-    return;
-  }
-  out += "\x1b[1;";
-  AppendNumber(out, regionBottom);
-  out += "r\x1b[";
-  AppendNumber(out, count);
-  out += "S\x1b[r";
-  terminalCursor_ = CursorPosition{1, 1};  // setting the region homes the cursor
-  for (std::int16_t row = 1; row <= ScreenModel::kTextWindowRows; ++row) {
-    const int source = row + count;
-    for (std::int16_t column = 1; column <= ScreenModel::kColumns; ++column) {
-      Shown(row, column) = source <= regionBottom ? Shown(static_cast<std::int16_t>(source), column) : kBlank;
+// One way of bringing the terminal up to date, on a copy of what it shows:
+// counted only, to compare ways, or sent.
+struct TerminalRenderer::Pass {
+  const TerminalRenderer& renderer;
+  Shown shown;
+  TerminalCursor cursor;
+  TerminalBytes* out;  // null while the way is only counted
+  int cost = 0;
+
+  void Send(std::string_view bytes) {
+    cost += static_cast<int>(bytes.size());
+    if (out != nullptr) {
+      out->Append(bytes);
     }
   }
-}
+  void SendCounted(int count, char final) {
+    cost += CountedCost(count);
+    if (out != nullptr) {
+      AppendCounted(*out, count, final);
+    }
+  }
 
-void TerminalRenderer::DrawSpan(std::string& out, const ScreenModel& model, std::int16_t row, std::int16_t first,
-                                std::int16_t last) {
-  MoveTo(out, {row, first});
-  std::int16_t column = first;
-  while (column <= last) {
-    if (IsBlank(model.At(row, column))) {
-      std::int16_t end = column;
-      while (end < last && IsBlank(model.At(row, static_cast<std::int16_t>(end + 1)))) {
-        ++end;
+  // A relative move needs a known column on the same row and no wrap pending.
+  [[nodiscard]] bool OnRow(int row) const {
+    return cursor.known && cursor.row == row && cursor.column <= renderer.terminalColumns_;
+  }
+
+  [[nodiscard]] int MoveCost(int row, int column) const {
+    if (OnRow(row)) {
+      if (column == cursor.column) {
+        return 0;
       }
-      const auto length = static_cast<std::int16_t>(end - column + 1);
-      const bool tail = end == last;
-      if ((tail && length >= kShortestErasedTail) || length >= kShortestErasedRun) {
-        out += "\x1b[";  // ECH erases without moving the cursor
-        AppendNumber(out, length);
-        out += 'X';
-        for (std::int16_t k = column; k <= end; ++k) {
-          Shown(row, k) = model.At(row, k);
-        }
-        if (tail) {
-          return;
-        }
-        column = static_cast<std::int16_t>(end + 1);
-        out += "\x1b[";  // CUF past the erased run
-        AppendNumber(out, length);
-        out += 'C';
-        terminalCursor_ = CursorPosition{row, column};
-        continue;
-      }
+      const int relative =
+          column > cursor.column ? CountedCost(column - cursor.column) : CountedCost(cursor.column - column);
+      return std::min(relative, PositionCost(row, column));
     }
-    const Cell& cell = model.At(row, column);
-    out += Glyph(cell.byte, utf8_);
-    Shown(row, column) = cell;
-    ++column;
-    if (column > terminalColumns_) {
-      terminalCursor_.reset();  // the terminal's own wrap state is not relied on
+    return PositionCost(row, column);
+  }
+
+  void MoveTo(int row, int column) {
+    if (OnRow(row) && column == cursor.column) {
+      return;
+    }
+    if (OnRow(row) && CountedCost(std::abs(column - cursor.column)) <= PositionCost(row, column)) {
+      SendCounted(std::abs(column - cursor.column), column > cursor.column ? 'C' : 'D');
     } else {
-      terminalCursor_ = CursorPosition{row, column};
+      cost += PositionCost(row, column);
+      if (out != nullptr) {
+        AppendPosition(*out, row, column);
+      }
+    }
+    cursor = {true, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)};
+  }
+
+  // Scrolls rows 1 to `bottom` up by `count` rows within a scroll region,
+  // so that what the program never wrote moves along with the rest.
+  void Scroll(int bottom, int count) {
+    Send("\x1b[1;");
+    cost += Digits(bottom) + 1;
+    if (out != nullptr) {
+      out->AppendNumber(bottom);
+      out->Append('r');
+    }
+    cursor = {true, 1, 1};  // setting the region homes the cursor
+    MoveTo(bottom, 1);
+    for (int k = 0; k < count; ++k) {
+      Send(kIndex);
+    }
+    Send(kResetMargins);
+    cursor = {true, 1, 1};
+    for (int row = 1; row <= ScreenModel::kTextWindowRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const int source = row + count;
+        shown[Index(row, column)] = source <= bottom ? shown[Index(source, column)] : kBlank;
+      }
     }
   }
-}
 
-void TerminalRenderer::DrawRow(std::string& out, const ScreenModel& model, std::int16_t row) {
-  const auto differs = [&](std::int16_t column) {
-    const Cell& wanted = model.At(row, column);
-    return wanted.known && !(Shown(row, column).known && Shown(row, column) == wanted);
+  void EraseDisplay() {
+    Send(kEraseDisplay);
+    shown.fill(kBlank);
+  }
+
+  void DrawRow(const ScreenModel& model, int row);
+};
+
+// The cheapest bytes, found by dynamic programming over the columns, that
+// make every known cell of the row show what the model holds. A state is
+// the cursor standing at a column with everything to its left done; from
+// there the next step is a glyph, an erasure of blanks (ECH, or EL to the
+// line's end), or a move to the next cell that differs.
+void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
+  const int width = renderer.visibleColumns_;
+  const int last = width + 1;
+  // Erasing to the end of the line reaches the terminal's right edge: only
+  // where that edge is the screen's own.
+  const bool lineEndIsOurs = renderer.terminalColumns_ <= kColumns;
+
+  std::array<bool, kColumns + 2> differs{};
+  std::array<int, kColumns + 2> nextDiffering{};  // 0: none from here on
+  std::array<int, kColumns + 2> blanksFrom{};     // known blanks in a row
+  int first = 0;
+  for (int column = width; column >= 1; --column) {
+    const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+    const Cell& now = shown[Index(row, column)];
+    differs[column] = wanted.known && !(now.known && now.byte == wanted.byte);
+    nextDiffering[column] = differs[column] ? column : nextDiffering[column + 1];
+    blanksFrom[column] = IsBlank(wanted) ? blanksFrom[column + 1] + 1 : 0;
+  }
+  first = nextDiffering[1];
+  if (first == 0) {
+    return;
+  }
+
+  enum class Step : std::uint8_t { kDone, kGlyph, kErase, kEraseLine, kMove };
+  std::array<int, kColumns + 2> best{};
+  std::array<Step, kColumns + 2> step{};
+  std::array<int, kColumns + 2> count{};  // of an erasure
+  const auto glyphCost = [&](int column) {
+    const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+    return static_cast<int>(Glyph(wanted.byte, renderer.utf8_).size());
   };
-  std::int16_t column = 1;
-  while (column <= visibleColumns_) {
-    if (!differs(column)) {
-      ++column;
+  best[last] = 0;
+  step[last] = Step::kDone;
+  for (int column = width; column >= std::max(1, first - 4); --column) {
+    if (nextDiffering[column] == 0) {
+      best[column] = 0;
+      step[column] = Step::kDone;
       continue;
     }
-    const std::int16_t first = column;
-    std::int16_t last = column;
-    for (std::int16_t next = static_cast<std::int16_t>(column + 1); next <= visibleColumns_; ++next) {
-      if (!model.At(row, next).known) {
-        break;  // never rewrite what the program did not write
+    const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+    int choice = 1 << 30;
+    if (wanted.known) {
+      choice = glyphCost(column) + best[column + 1];
+      step[column] = Step::kGlyph;
+    }
+    for (int n = 1; n <= blanksFrom[column]; ++n) {
+      const int next = column + n <= width ? nextDiffering[column + n] : 0;
+      const int erase = CountedCost(n) + (next == 0 ? 0 : CountedCost(next - column) + best[next]);
+      if (erase < choice) {
+        choice = erase;
+        step[column] = Step::kErase;
+        count[column] = n;
       }
-      if (differs(next)) {
-        last = next;
-      } else if (next - last > kLargestRewrittenGap) {
+    }
+    if (lineEndIsOurs && blanksFrom[column] == width - column + 1 && 3 < choice) {
+      choice = 3;
+      step[column] = Step::kEraseLine;
+    }
+    if (const int next = nextDiffering[column]; next > column && CountedCost(next - column) + best[next] < choice) {
+      choice = CountedCost(next - column) + best[next];
+      step[column] = Step::kMove;
+    }
+    best[column] = choice;
+  }
+
+  // Where to begin: at the first differing cell, or a little before it when
+  // the move there and the glyphs up to it cost less.
+  int start = first;
+  int startCost = MoveCost(row, first) + best[first];
+  for (int column = first - 1; column >= std::max(1, first - 4); --column) {
+    if (!model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)).known) {
+      break;
+    }
+    if (MoveCost(row, column) + best[column] < startCost) {
+      start = column;
+      startCost = MoveCost(row, column) + best[column];
+    }
+  }
+
+  MoveTo(row, start);
+  int column = start;
+  while (column <= width && step[column] != Step::kDone) {
+    switch (step[column]) {
+      case Step::kGlyph: {
+        const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+        Send(Glyph(wanted.byte, renderer.utf8_));
+        shown[Index(row, column)] = wanted;
+        ++column;
+        cursor.column = static_cast<std::int16_t>(column);  // past the right edge: a wrap is pending
         break;
       }
+      case Step::kErase: {
+        SendCounted(count[column], 'X');
+        for (int k = column; k < column + count[column]; ++k) {
+          shown[Index(row, k)] = kBlank;
+        }
+        const int erasedTo = column + count[column];
+        const int next = erasedTo <= width ? nextDiffering[erasedTo] : 0;
+        if (next == 0) {
+          return;
+        }
+        MoveTo(row, next);
+        column = next;
+        break;
+      }
+      case Step::kEraseLine:
+        Send(kEraseLineEnd);
+        for (int k = column; k <= width; ++k) {
+          shown[Index(row, k)] = kBlank;
+        }
+        return;
+      case Step::kMove:
+        MoveTo(row, nextDiffering[column]);
+        column = nextDiffering[column];
+        break;
+      case Step::kDone:
+        break;
     }
-    DrawSpan(out, model, row, first, last);
-    column = static_cast<std::int16_t>(last + 1);
   }
 }
 
-std::string TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Events& events) {
-  std::string out;
+TerminalRenderer::TerminalRenderer(std::int16_t terminalRows, std::int16_t terminalColumns, bool utf8)
+    : terminalRows_(terminalRows),
+      terminalColumns_(terminalColumns),
+      visibleRows_(std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows)),
+      visibleColumns_(std::clamp<std::int16_t>(terminalColumns, 0, kColumns)),
+      utf8_(utf8) {}
+
+void TerminalRenderer::Resize(std::int16_t terminalRows, std::int16_t terminalColumns) {
+  terminalRows_ = terminalRows;
+  terminalColumns_ = terminalColumns;
+  visibleRows_ = std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows);
+  visibleColumns_ = std::clamp<std::int16_t>(terminalColumns, 0, kColumns);
+  shown_.fill(Cell{});  // nothing of what the terminal shows now is known
+  cursor_.known = false;
+  redrawAll_ = true;
+}
+
+std::string_view TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Events& events, Cursor cursor) {
+  out_.Clear();
   if (!started_) {
-    out += "\x1b[?25l\x1b[0m";  // hide the cursor; normal attribute
+    if (!events.touched && !redrawAll_) {
+      return {};  // no screen operation yet: the terminal is left as it was
+    }
+    out_.Append(kHideCursor);
+    out_.Append(kNormal);
     started_ = true;
   }
-  Scroll(out, events.scrolls);
-  out.append(static_cast<std::size_t>(std::min(events.bells, 1000)), '\a');
-  if (!ClearWhole(out, model)) {
-    for (std::int16_t row = 1; row <= visibleRows_; ++row) {
-      DrawRow(out, model, row);
-    }
+  for (int k = 0; k < std::min(events.bells, 1000); ++k) {
+    out_.Append('\a');
   }
-  CursorPosition at = model.PlacedCursor();
-  at.column = std::min(at.column, ScreenModel::kColumns);
-  MoveTo(out, at);
-  return out;
-}
 
-std::string TerminalRenderer::Finish(CursorPosition at) {
-  if (!started_) {
-    return {};
-  }
-  at.column = std::min(at.column, ScreenModel::kColumns);
-  std::string out;
-  MoveTo(out, at);
-  out += "\x1b[?25h";
-  return out;
-}
-
-// On a terminal of exactly 80x25 a blank screen is one erase of the display.
-bool TerminalRenderer::ClearWhole(std::string& out, const ScreenModel& model) {
-  if (terminalRows_ != ScreenModel::kRows || terminalColumns_ != ScreenModel::kColumns) {
-    return false;
-  }
-  bool anyShown = false;
-  for (std::int16_t row = 1; row <= ScreenModel::kRows; ++row) {
-    for (std::int16_t column = 1; column <= ScreenModel::kColumns; ++column) {
-      if (!IsBlank(model.At(row, column))) {
-        return false;
+  const RowSet rows = events.changedRows | (redrawAll_ ? ScreenModel::kAllRows : 0);
+  const int scrolls = std::min(events.scrolls, static_cast<int>(ScreenModel::kTextWindowRows));
+  const int windowBottom = std::min<int>(visibleRows_, ScreenModel::kTextWindowRows);
+  // Whether every visible cell, and every visible cell of the text window,
+  // is the program's own.
+  bool windowKnown = true;
+  bool visibleKnown = true;
+  for (int row = 1; row <= visibleRows_; ++row) {
+    for (int column = 1; column <= visibleColumns_; ++column) {
+      if (!model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)).known) {
+        visibleKnown = false;
+        windowKnown = windowKnown && row > windowBottom;
       }
-      anyShown = anyShown || !IsBlank(Shown(row, column));
     }
   }
-  if (anyShown) {
-    out += "\x1b[H\x1b[J";
-    terminalCursor_ = CursorPosition{1, 1};
-    shown_.fill(kBlank);
+
+  // The ways worth comparing: the rows as they are; after erasing the whole
+  // display (only when the terminal has no cells beyond the screen's and
+  // every visible cell is known); after scrolling the text window (needed
+  // when cells the program never wrote must move with it; on another width
+  // than 80 only then, so that the rest of a wider terminal stays alone).
+  enum class Way { kRows, kErased, kScrolled };
+  const bool noCellsButOurs = terminalRows_ <= ScreenModel::kRows && terminalColumns_ <= kColumns;
+  const bool canSkipScroll = scrolls == 0 || windowKnown;
+  const Way ways[] = {Way::kRows, Way::kErased, Way::kScrolled};
+  const auto allowed = [&](Way way) {
+    switch (way) {
+      case Way::kRows:
+        return canSkipScroll;
+      case Way::kErased:
+        return canSkipScroll && noCellsButOurs && visibleKnown && (events.cleared || redrawAll_);
+      case Way::kScrolled:
+        return scrolls > 0 && windowBottom > 0 && (terminalColumns_ == kColumns || !canSkipScroll);
+    }
+    return false;
+  };
+  const auto run = [&](Way way, TerminalBytes* out) {
+    Pass pass{*this, shown_, cursor_, out};
+    if (way == Way::kErased) {
+      pass.EraseDisplay();
+    } else if (way == Way::kScrolled) {
+      pass.Scroll(windowBottom, scrolls);
+    }
+    for (int row = 1; row <= visibleRows_; ++row) {
+      if ((rows & (RowSet{1} << (row - 1))) != 0 || way == Way::kErased) {
+        pass.DrawRow(model, row);
+      }
+    }
+    if (cursor != Cursor::kLeaveHidden) {
+      const CursorPosition at = model.PlacedCursor();
+      pass.MoveTo(at.row, std::min<int>(at.column, kColumns));
+    }
+    return pass;
+  };
+
+  Way chosen = Way::kRows;
+  int cheapest = 1 << 30;
+  for (const Way way : ways) {
+    if (allowed(way)) {
+      const int cost = run(way, nullptr).cost;
+      if (cost < cheapest) {
+        cheapest = cost;
+        chosen = way;
+      }
+    }
   }
-  return true;
+  const Pass sent = run(chosen, &out_);
+  shown_ = sent.shown;
+  cursor_ = sent.cursor;
+  redrawAll_ = false;
+  if (cursor == Cursor::kPlaceAndShow) {
+    out_.Append(kShowCursor);
+  }
+  return out_.View();
 }
 
 }  // namespace trigger

@@ -18,6 +18,7 @@ termios saved{};
 volatile std::sig_atomic_t cursorRow = 1;
 volatile std::sig_atomic_t cursorColumn = 1;
 volatile std::sig_atomic_t cursorHidden = 0;
+volatile std::sig_atomic_t sizeChanged = 0;
 
 // Every signal whose default action ends the process and that can be
 // caught. SIGINT and SIGQUIT are the signal keys' and stay ignored; SIGPIPE
@@ -89,6 +90,8 @@ void EndBySignal(int signalNumber) {
   (void)::raise(signalNumber);
 }
 
+void NoteSizeChange(int) { sizeChanged = 1; }
+
 void Ignore(int signalNumber) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -131,6 +134,14 @@ void InstallSignalHandlers() {
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
     EndTidilyOn(signalNumber, handler);
   }
+
+  // A change of the terminal's size is followed at the next render; a pause
+  // it interrupts goes on.
+  struct sigaction resized {};
+  resized.sa_handler = NoteSizeChange;
+  resized.sa_flags = SA_RESTART;
+  sigemptyset(&resized.sa_mask);
+  ::sigaction(SIGWINCH, &resized, nullptr);
 }
 
 }  // namespace
@@ -160,6 +171,14 @@ void NoteCursor(CursorPosition at, bool hidden) noexcept {
 }
 
 bool Quieted() noexcept { return quieted != 0; }
+
+bool TakeSizeChange() noexcept {
+  if (sizeChanged == 0) {
+    return false;
+  }
+  sizeChanged = 0;
+  return true;
+}
 
 void End() noexcept { RestoreSettings(); }
 

@@ -21,6 +21,9 @@ void NoteCursor(CursorPosition at, bool hidden) noexcept;
 // the terminal's foreground process group).
 [[nodiscard]] bool Quieted() noexcept;
 
+// Whether the terminal's size changed (SIGWINCH) since the last call.
+[[nodiscard]] bool TakeSizeChange() noexcept;
+
 // Restores the terminal's settings, discarding keys typed during the run.
 void End() noexcept;
 

@@ -47,15 +47,35 @@ bool LocaleIsUtf8() {
   return false;
 }
 
-TerminalRenderer RendererFor(int fd) {
-  winsize size{};
+struct TerminalSize {
   std::int16_t rows = ScreenModel::kRows;
   std::int16_t columns = ScreenModel::kColumns;
+};
+
+// The terminal's size, or 80x25 when it answers none.
+TerminalSize SizeOf(int fd) {
+  winsize size{};
+  TerminalSize answer;
   if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = static_cast<std::int16_t>(size.ws_row > 999 ? 999 : size.ws_row);
-    columns = static_cast<std::int16_t>(size.ws_col > 999 ? 999 : size.ws_col);
+    answer.rows = static_cast<std::int16_t>(size.ws_row > 999 ? 999 : size.ws_row);
+    answer.columns = static_cast<std::int16_t>(size.ws_col > 999 ? 999 : size.ws_col);
   }
-  return TerminalRenderer(rows, columns, LocaleIsUtf8());
+  return answer;
+}
+
+// A terminal that cannot be drawn on: one that says it is dumb, or one that
+// names no type and answers no size (a bare serial line, say). It gets the
+// plain stream of a redirected run and never an escape sequence.
+bool IsPlainTerminal(int fd) {
+  const char* type = std::getenv("TERM");
+  if (type != nullptr && std::string_view(type) == "dumb") {
+    return true;
+  }
+  if (type != nullptr && *type != '\0') {
+    return false;
+  }
+  winsize size{};
+  return ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0;
 }
 
 void SleepMilliseconds(long milliseconds) {
@@ -67,22 +87,31 @@ void SleepMilliseconds(long milliseconds) {
 }  // namespace
 
 TextScreen::TextScreen(std::string_view moduleName)
-    : moduleName_(moduleName), outputIsTerminal_(::isatty(kOutput) == 1) {
+    : moduleName_(moduleName), outputIsTerminal_(::isatty(kOutput) == 1), streamsText_(!outputIsTerminal_) {
   if (outputIsTerminal_) {
-    displayFd_ = kOutput;
+    if (IsPlainTerminal(kOutput)) {
+      streamsText_ = true;
+    } else {
+      displayFd_ = kOutput;
+    }
   } else {
-    // Redirected: the display is the controlling terminal, if there is one.
-    displayFd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    ownsDisplay_ = displayFd_ >= 0;
+    // Redirected: the display is the controlling terminal, if there is one
+    // that can be drawn on.
+    ownedFd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (ownedFd_ >= 0 && !IsPlainTerminal(ownedFd_)) {
+      displayFd_ = ownedFd_;
+    }
   }
   if (displayFd_ >= 0) {
-    renderer_.emplace(RendererFor(displayFd_));
+    const TerminalSize size = SizeOf(displayFd_);
+    renderer_.emplace(size.rows, size.columns, LocaleIsUtf8());
   }
-  int terminalFd = -1;
+  // The terminal whose signal keys and echo are switched off.
+  int terminalFd = ownedFd_;
   if (::isatty(kInput) == 1) {
     terminalFd = kInput;
-  } else if (displayFd_ >= 0) {
-    terminalFd = displayFd_;
+  } else if (outputIsTerminal_) {
+    terminalFd = kOutput;
   }
   terminal_session::Begin(terminalFd, displayFd_);
 }
@@ -93,33 +122,44 @@ TextScreen::~TextScreen() {
   }
 }
 
-void TextScreen::Draw() {
+// One write for all that changed since the last render.
+void TextScreen::Render(TerminalRenderer::Cursor cursor) {
   const auto events = model_.TakeEvents();
-  if (renderer_) {
-    WriteAll(displayFd_, renderer_->Update(model_, events));
-    terminal_session::NoteCursor(model_.PlacedCursor(), true);
+  if (!renderer_) {
+    return;
   }
+  if (terminal_session::TakeSizeChange()) {
+    const TerminalSize size = SizeOf(displayFd_);
+    renderer_->Resize(size.rows, size.columns);
+  }
+  WriteAll(displayFd_, renderer_->Update(model_, events, cursor));
+  terminal_session::NoteCursor(model_.PlacedCursor(), renderer_->Started());
 }
 
-void TextScreen::ClearScreen() {
-  model_.Clear();
-  Draw();
+void TextScreen::FlushStream() {
+  WriteAll(kOutput, pendingStream_);
+  pendingStream_.clear();
 }
+
+void TextScreen::ClearScreen() { model_.Clear(); }
 
 void TextScreen::MoveCursor(std::int16_t row, std::int16_t column, SourcePlace where) {
   if (!model_.MoveCursor(row, column)) {
     FatalError(error::kIllegalFunctionCall, where);
   }
-  Draw();
 }
 
 void TextScreen::WriteText(std::string_view text, bool endsLine) {
-  if (outputIsTerminal_) {
-    model_.WriteText(text, endsLine);
-    Draw();
+  if (streamsText_) {
+    pendingStream_ += stream_.Write(text, endsLine);
   } else {
-    WriteAll(kOutput, stream_.Write(text, endsLine));
+    model_.WriteText(text, endsLine);
   }
+}
+
+void TextScreen::ShowScreen() {
+  Render(TerminalRenderer::Cursor::kLeaveHidden);
+  FlushStream();
 }
 
 void TextScreen::KeyWait() {
@@ -142,6 +182,10 @@ void TextScreen::KeyWait() {
 }
 
 void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {
+  // What the screens wrote comes first; on a terminal the report begins at
+  // the layer's cursor.
+  FlushStream();
+  Render(TerminalRenderer::Cursor::kPlaceHidden);
   // Made and written without obtaining memory: this may be the report of
   // having none left.
   WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where).View()).View());
@@ -170,13 +214,12 @@ void TextScreen::RestoreTerminal() {
     return;
   }
   ended_ = true;
-  if (renderer_) {
-    WriteAll(displayFd_, renderer_->Finish(model_.PlacedCursor()));
-    terminal_session::NoteCursor(model_.PlacedCursor(), false);
-  }
+  FlushStream();
+  Render(TerminalRenderer::Cursor::kPlaceAndShow);
+  terminal_session::NoteCursor(model_.PlacedCursor(), false);
   terminal_session::End();
-  if (ownsDisplay_) {
-    ::close(displayFd_);
+  if (ownedFd_ >= 0) {
+    ::close(ownedFd_);
   }
 }
 

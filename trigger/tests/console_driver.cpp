@@ -7,7 +7,7 @@
 //   move:ROW:COLUMN    MoveCursor
 //   write:TEXT         WriteText without a line end
 //   line:TEXT          WriteText with a line end
-//   sleep:MILLISECONDS pause
+//   sleep:MILLISECONDS pause, the screen shown first as the run does
 //   fatal:NUMBER       FatalError
 //
 // TEXT may hold \xHH for any byte and \\ for a backslash.
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     } else if (verb == "write" || verb == "line") {
       screen.WriteText(Unescape(argument), verb == "line");
     } else if (verb == "sleep") {
+      screen.ShowScreen();
       const long milliseconds = std::stol(std::string(argument));
       timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
       while (nanosleep(&pause, &pause) != 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
@@ -108,9 +109,9 @@ TEST(RunDayTrigger, EachPauseEndsAtTheFirstReadingPastSixSecondsNotAtSixExactly)
   run.time.shortSleeps = 1;  // the first sleep wakes at exactly 6.00 s
   run.Go();
   // Pause one: start 0, reading 600 (not past), reading 601; pause two: start
-  // 601, reading 1202.
+  // 601, reading 1202. Each sleep is until the hundredth that ends it.
   EXPECT_EQ(run.time.readings, (std::vector<std::int64_t>{0, 600, 601, 601, 1202}));
-  EXPECT_EQ(run.time.sleeps, (std::vector<std::int64_t>{601, 1, 601}));
+  EXPECT_EQ(run.time.sleeps, (std::vector<std::int64_t>{601, 601, 1202}));
 }
 
 TEST(RunDayTrigger, RunAcrossMidnightKeepsTheWeekdayReadAtItsStart) {
@@ -119,7 +120,19 @@ TEST(RunDayTrigger, RunAcrossMidnightKeepsTheWeekdayReadAtItsStart) {
   run.Go();
   EXPECT_EQ(run.localDate.Calls(), 1);
   EXPECT_EQ(run.file.writes.size(), 1U);
-  EXPECT_EQ(run.time.sleeps, (std::vector<std::int64_t>{601, 601}));
+  EXPECT_EQ(run.time.sleeps, (std::vector<std::int64_t>{8'640'101, 8'640'702}));
+}
+
+TEST(RunDayTrigger, EachScreenIsShownWholeBeforeItsPause) {
+  FakeRun run({"DAY1=FRIDAY"});
+  run.Go();
+  const auto& operations = run.console.operations;
+  ASSERT_EQ(std::count(operations.begin(), operations.end(), "show"), 2);
+  // Once after the days screen's credit line, once at the very end.
+  const auto first = std::find(operations.begin(), operations.end(), "show");
+  EXPECT_EQ(*(first - 1), "FRIDAY");  // today's name, the test settings' last item
+  EXPECT_EQ(operations.back(), "show");
+  EXPECT_EQ(*(operations.end() - 2), "trigger");
 }
 
 TEST(RunDayTrigger, CalendarRefusalWritesItsLineAndEndsWithoutScreens) {

@@ -1,7 +1,7 @@
 // Calls every routine of the installed library and exits non-zero if any
 // answer differs from the known one.
-#include <daytrigger/calendar.hpp>
 #include <cstdio>
+#include <daytrigger/calendar.hpp>
 #include <string>
 
 int main() {

@@ -21,6 +21,9 @@ class Console {
   // Writes the text at the cursor under the fits rule, then a line end when
   // endsLine is true.
   virtual void WriteText(std::string_view text, bool endsLine) = 0;
+  // Shows what the operations so far have drawn: the run calls it before
+  // every pause, so that each screen reaches the terminal whole, at once.
+  virtual void ShowScreen() = 0;
   // Reports the failure and ends the program with exit status 0.
   [[noreturn]] virtual void FatalError(ErrorNumber number, SourcePlace where = SourcePlace::Here()) = 0;
 };

@@ -32,10 +32,13 @@ class Clock {
   [[nodiscard]] virtual std::int64_t ReadHundredths() = 0;
 };
 
+// Sleeps on the clock's own time, with relative sleeps.
 class Sleeper {
  public:
   virtual ~Sleeper() = default;
-  virtual void SleepHundredths(std::int64_t hundredths) = 0;
+  // Returns once the clock reads `hundredth` or later; a little later is
+  // possible, earlier only when a signal cut the sleep short.
+  virtual void SleepUntil(std::int64_t hundredth) = 0;
 };
 
 // Why writing the trigger file failed, and where.

@@ -33,7 +33,7 @@ class MonotonicClock final : public Clock {
 
 class MonotonicSleeper final : public Sleeper {
  public:
-  void SleepHundredths(std::int64_t hundredths) override;
+  void SleepUntil(std::int64_t hundredth) override;
 };
 
 class CurrentDirectoryTriggerFile final : public TriggerFile {

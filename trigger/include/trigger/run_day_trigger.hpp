@@ -13,7 +13,8 @@
 
 namespace trigger {
 
-inline constexpr std::int64_t kPauseHundredths = 600;  // 6.0 seconds
+// The length of each pause, in seconds; compared exactly, in hundredths.
+inline constexpr double PauseSeconds = 6.0;
 
 // The whole program: the real console and platform. Returns the exit
 // status, which is 0 whenever it returns at all.
@@ -22,8 +23,9 @@ int RunDayTrigger(const TriggerSettings& settings);
 // The run itself, on the given console and platform.
 void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console);
 
-// Ends at the first clock reading more than 6.0 seconds after the reading
-// taken at its start.
+// Ends at the first clock reading more than PauseSeconds after the reading
+// taken at its start (a reading of exactly PauseSeconds does not end it),
+// sleeping until the hundredth in which that becomes true begins.
 void Pause(Clock& clock, Sleeper& sleeper);
 
 // Bytes a to z become A to Z; nothing else changes.

@@ -1,53 +1,86 @@
-// Brings a terminal from what it shows to what the screen model holds,
-// sending only what changed: scrolls of the text window as scrolls, runs of
-// blanks as erasures, and the cursor placed once per operation. Pure: it
-// returns the bytes to send.
+// Brings a terminal from what it shows to what the screen model holds, with
+// the fewest bytes it can find: each changed row by the cheapest mix of
+// glyphs, cursor moves and erasures, the whole screen erased first or the
+// text window scrolled first where that is cheaper. Only control sequences
+// that the Linux console, VT220-class terminals and xterm all understand are
+// sent (see docs/ARCHITECTURE.md). Pure: it returns the bytes to send, and
+// obtains no memory.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "trigger/screen_model.hpp"
 
 namespace trigger {
 
+// Room for the longest render: every cell drawn as a three-byte glyph with
+// a move on every row, the scroll and erasures, and the bells.
+class TerminalBytes {
+ public:
+  static constexpr std::size_t kCapacity = 12 * 1024;
+
+  void Clear() { size_ = 0; }
+  void Append(std::string_view bytes);
+  void Append(char byte) { Append(std::string_view(&byte, 1)); }
+  void AppendNumber(int value);
+  [[nodiscard]] std::string_view View() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, kCapacity> bytes_{};
+  std::size_t size_ = 0;
+};
+
+// Where the terminal's cursor is, as far as the renderer knows.
+struct TerminalCursor {
+  bool known = false;
+  std::int16_t row = 1;
+  std::int16_t column = 1;  // one past the last column: a wrap is pending
+};
+
 class TerminalRenderer {
  public:
+  using Shown = std::array<Cell, static_cast<std::size_t>(ScreenModel::kRows) * ScreenModel::kColumns>;
+
   // The terminal's size; only its top-left 80x25 cells are ever written.
   TerminalRenderer(std::int16_t terminalRows, std::int16_t terminalColumns, bool utf8);
 
-  // Bytes for the model's changes since the last call; the first call also
-  // hides the cursor. The terminal's cursor is left at the placed cursor.
-  [[nodiscard]] std::string Update(const ScreenModel& model, const ScreenModel::Events& events);
+  // What the terminal's cursor does once the screen is drawn.
+  enum class Cursor {
+    kLeaveHidden,   // stays hidden wherever the drawing left it: a pause
+    kPlaceHidden,   // hidden, at the model's placed cursor: a report follows
+    kPlaceAndShow,  // shown again at the placed cursor, its normal look: the end
+  };
 
-  // Bytes that show the cursor again at `at`, with its normal look; empty
-  // when the cursor was never hidden.
-  [[nodiscard]] std::string Finish(CursorPosition at);
+  // Bytes for the model's changes since the last call (the first call also
+  // hides the cursor and sets the normal attribute). Before the first screen
+  // operation, nothing at all: the terminal is not touched.
+  [[nodiscard]] std::string_view Update(const ScreenModel& model, const ScreenModel::Events& events, Cursor cursor);
+
+  // The terminal changed its size: the next update draws everything that
+  // is visible at the new size anew.
+  void Resize(std::int16_t terminalRows, std::int16_t terminalColumns);
 
   // Forgets where the terminal's cursor is, after others wrote to it.
-  void LoseCursor() { terminalCursor_.reset(); }
+  void LoseCursor() { cursor_.known = false; }
 
   [[nodiscard]] bool Started() const { return started_; }
 
  private:
-  void Scroll(std::string& out, int count);
-  bool ClearWhole(std::string& out, const ScreenModel& model);
-  void DrawRow(std::string& out, const ScreenModel& model, std::int16_t row);
-  void DrawSpan(std::string& out, const ScreenModel& model, std::int16_t row, std::int16_t first, std::int16_t last);
-  void MoveTo(std::string& out, CursorPosition to);
-  Cell& Shown(std::int16_t row, std::int16_t column);
+  struct Pass;
 
-  std::int16_t visibleRows_;
-  std::int16_t visibleColumns_;
   std::int16_t terminalRows_;
   std::int16_t terminalColumns_;
+  std::int16_t visibleRows_;
+  std::int16_t visibleColumns_;
   bool utf8_;
   bool started_ = false;
-  std::array<Cell, static_cast<std::size_t>(ScreenModel::kRows) * ScreenModel::kColumns> shown_{};
-  std::optional<CursorPosition> terminalCursor_;  // empty when not known
+  bool redrawAll_ = false;
+  Shown shown_{};  // what the terminal shows; cells not known are unknown
+  TerminalCursor cursor_;
+  TerminalBytes out_;
 };
 
 }  // namespace trigger

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "trigger/console.hpp"
@@ -27,6 +28,7 @@ class TextScreen final : public Console {
   void ClearScreen() override;
   void MoveCursor(std::int16_t row, std::int16_t column, SourcePlace where = SourcePlace::Here()) override;
   void WriteText(std::string_view text, bool endsLine) override;
+  void ShowScreen() override;
   [[noreturn]] void FatalError(ErrorNumber number, SourcePlace where = SourcePlace::Here()) override;
 
   // The normal end of the program: the cursor shown again at the layer's
@@ -34,17 +36,22 @@ class TextScreen final : public Console {
   int End();
 
  private:
-  void Draw();
+  void Render(TerminalRenderer::Cursor cursor);
+  void FlushStream();
   void KeyWait();
   void RestoreTerminal();
 
   std::string_view moduleName_;  // a constant of the program
   bool outputIsTerminal_;
+  // Texts go out as the plain stream: standard output is no terminal, or
+  // a terminal that cannot be drawn on (TERM=dumb).
+  bool streamsText_;
   int displayFd_ = -1;  // where the screen is drawn, or -1 when there is none
-  bool ownsDisplay_ = false;
+  int ownedFd_ = -1;    // the controlling terminal, when the program opened it
   ScreenModel model_;
   std::optional<TerminalRenderer> renderer_;
   RedirectedStream stream_;
+  std::string pendingStream_;  // the plain stream since it was last written
   bool ended_ = false;
 };
 

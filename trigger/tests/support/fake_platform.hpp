@@ -35,6 +35,7 @@ class FakeConsole final : public trigger::Console {
     model.WriteText(text, endsLine);
     operations.emplace_back(text);
   }
+  void ShowScreen() override { operations.emplace_back("show"); }
   [[noreturn]] void FatalError(trigger::ErrorNumber number, trigger::SourcePlace) override {
     throw FatalErrorCalled{number};
   }
@@ -83,8 +84,8 @@ class FakeLocalDate final : public trigger::LocalDate {
   mutable int calls_ = 0;
 };
 
-// A clock in hundredths that only the fake sleeper moves: by the time asked
-// for, less `shortBy` on the first sleep of each pause if set.
+// A clock in hundredths that only the fake sleeper moves: to the hundredth
+// asked for, one hundredth short on a sleep cut short if `shortSleeps` says.
 class FakeTime final : public trigger::Clock, public trigger::Sleeper {
  public:
   explicit FakeTime(std::int64_t start = 0) : now(start) {}
@@ -92,16 +93,17 @@ class FakeTime final : public trigger::Clock, public trigger::Sleeper {
     readings.push_back(now);
     return now;
   }
-  void SleepHundredths(std::int64_t hundredths) override {
-    sleeps.push_back(hundredths);
-    now += hundredths - (shortSleeps > 0 ? 1 : 0);
+  void SleepUntil(std::int64_t hundredth) override {
+    sleeps.push_back(hundredth);
+    const std::int64_t woken = hundredth - (shortSleeps > 0 ? 1 : 0);
+    now = woken > now ? woken : now;
     shortSleeps = shortSleeps > 0 ? shortSleeps - 1 : 0;
   }
 
   std::int64_t now;
   int shortSleeps = 0;  // this many sleeps end one hundredth early
   std::vector<std::int64_t> readings;
-  std::vector<std::int64_t> sleeps;
+  std::vector<std::int64_t> sleeps;  // the hundredths slept until
 };
 
 class FakeTriggerFile final : public trigger::TriggerFile {
