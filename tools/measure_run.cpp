@@ -1,9 +1,13 @@
 // Runs a program once on a pseudo-terminal of 80x25, as a person at a
-// terminal would, and prints what it cost: the pauses (gaps of more than a
-// second in its output), the wall time, the CPU time, the bytes it sent to
-// the terminal and its peak resident memory.
+// terminal would, and prints what it cost on one line of NAME=VALUE words:
+// the bytes it sent to the terminal (in all, and per screen: the output
+// between pauses), its write calls, the pauses (gaps of more than a second
+// in its output), the wall time, the CPU time, its peak resident memory and
+// its exit status.
 //
-//   measure_run PROGRAM [NAME=VALUE...]
+//   measure_run [--record PREFIX] PROGRAM [ARGUMENT...] [-- NAME=VALUE...]
+//
+// With --record, the bytes of screen k go to the file PREFIX.k.
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -13,37 +17,73 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+namespace {
+
+// The write calls a process made, read from /proc while it is a zombie.
+long WriteCalls(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string line;
+  while (std::getline(io, line)) {
+    if (line.rfind("syscw: ", 0) == 0) {
+      return std::atol(line.c_str() + 7);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    (void)std::fprintf(stderr, "usage: measure_run PROGRAM [NAME=VALUE...]\n");
+  int first = 1;
+  std::string record;
+  if (argc > 2 && std::strcmp(argv[1], "--record") == 0) {
+    record = argv[2];
+    first = 3;
+  }
+  if (argc <= first) {
+    (void)std::fprintf(stderr, "usage: measure_run [--record PREFIX] PROGRAM [ARGUMENT...] [-- NAME=VALUE...]\n");
     return 2;
   }
+  std::vector<char*> command;
+  std::vector<char*> entries;
+  bool inEntries = false;
+  for (int k = first; k < argc; ++k) {
+    if (!inEntries && std::strcmp(argv[k], "--") == 0) {
+      inEntries = true;
+    } else {
+      (inEntries ? entries : command).push_back(argv[k]);
+    }
+  }
+  command.push_back(nullptr);
+
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   int terminal = -1;
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
   const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
   if (child < 0) {
     std::perror("forkpty");
     return 1;
   }
   if (child == 0) {
-    for (int k = 2; k < argc; ++k) {
-      ::putenv(argv[k]);
+    for (char* entry : entries) {
+      ::putenv(entry);
     }
-    ::execl(argv[1], argv[1], static_cast<char*>(nullptr));
+    ::execvp(command[0], command.data());
     ::_exit(127);
   }
 
-  using Clock = std::chrono::steady_clock;
-  std::size_t bytes = 0;
+  std::vector<std::string> screens(1);
   Clock::time_point lastOutput = start;
   std::vector<double> pauses;
-  std::vector<std::size_t> bytesBeforePause;  // what each screen cost
   char buffer[4096];
   for (;;) {
     pollfd ready{terminal, POLLIN, 0};
@@ -56,13 +96,16 @@ int main(int argc, char** argv) {
       break;  // the program has ended and closed the terminal
     }
     const double gap = std::chrono::duration<double>(now - lastOutput).count();
-    if (bytes > 0 && gap > 1.0) {
+    if (!screens.back().empty() && gap > 1.0) {
       pauses.push_back(gap);
-      bytesBeforePause.push_back(bytes);
+      screens.emplace_back();
     }
-    bytes += static_cast<std::size_t>(got);
+    screens.back().append(buffer, static_cast<std::size_t>(got));
     lastOutput = now;
   }
+  siginfo_t ended{};
+  ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
+  const long writes = WriteCalls(child);
   int status = 0;
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
@@ -70,20 +113,23 @@ int main(int argc, char** argv) {
   const double cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3) +
                        (static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
 
-  std::printf("program      %s\n", argv[1]);
+  std::size_t bytes = 0;
+  std::ostringstream perScreen;
+  for (std::size_t k = 0; k < screens.size(); ++k) {
+    bytes += screens[k].size();
+    perScreen << (k == 0 ? "" : ",") << screens[k].size();
+    if (!record.empty()) {
+      std::ofstream(record + "." + std::to_string(k + 1), std::ios::binary) << screens[k];
+    }
+  }
+  std::ostringstream pauseList;
   for (std::size_t k = 0; k < pauses.size(); ++k) {
-    std::printf("pause %zu      %.3f s\n", k + 1, pauses[k]);
+    char text[32];
+    (void)std::snprintf(text, sizeof text, "%s%.4f", k == 0 ? "" : ",", pauses[k]);
+    pauseList << text;
   }
-  std::printf("wall time    %.3f s\n", wall);
-  std::printf("CPU time     %.1f ms (user + system)\n", cpuMs);
-  std::printf("terminal     %zu bytes", bytes);
-  std::size_t counted = 0;
-  for (std::size_t k = 0; k < bytesBeforePause.size(); ++k) {
-    std::printf("%sscreen %zu: %zu", k == 0 ? " (" : ", ", k + 1, bytesBeforePause[k] - counted);
-    counted = bytesBeforePause[k];
-  }
-  std::printf("%send: %zu)\n", bytesBeforePause.empty() ? " (" : ", ", bytes - counted);
-  std::printf("peak memory  %ld KiB resident\n", usage.ru_maxrss);
-  std::printf("exit status  %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  std::printf("bytes=%zu screens=%s writes=%ld pauses=%s wall=%.3f cpu_ms=%.2f peak_kib=%ld exit=%d\n", bytes,
+              perScreen.str().c_str(), writes, pauseList.str().c_str(), wall, cpuMs, usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "trigger/screen_model.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,8 +16,6 @@ constexpr Cell kBlank{' ', kNormalAttribute, true};
 
 }  // namespace
 
-const Cell& ScreenModel::At(std::int16_t row, std::int16_t column) const { return cells_[Index(row, column)]; }
-
 Cell& ScreenModel::CellAt(std::int16_t row, std::int16_t column) { return cells_[Index(row, column)]; }
 
 ScreenModel::Events ScreenModel::TakeEvents() {
@@ -29,6 +28,7 @@ void ScreenModel::Clear() {
   cells_.fill(kBlank);
   cursor_ = {1, 1};
   Place();
+  allKnown_ = true;
   events_.touched = true;
   events_.cleared = true;
   events_.changedRows = kAllRows;
@@ -49,14 +49,9 @@ bool ScreenModel::MoveCursor(std::int16_t row, std::int16_t column) {
 void ScreenModel::LineEnd() {
   cursor_.column = 1;
   if (cursor_.row >= kTextWindowRows) {
-    for (std::int16_t row = 1; row < kTextWindowRows; ++row) {
-      for (std::int16_t column = 1; column <= kColumns; ++column) {
-        CellAt(row, column) = CellAt(static_cast<std::int16_t>(row + 1), column);
-      }
-    }
-    for (std::int16_t column = 1; column <= kColumns; ++column) {
-      CellAt(kTextWindowRows, column) = kBlank;
-    }
+    const auto windowEnd = cells_.begin() + static_cast<std::ptrdiff_t>(kTextWindowRows) * kColumns;
+    std::copy(cells_.begin() + kColumns, windowEnd, cells_.begin());
+    std::fill(windowEnd - kColumns, windowEnd, kBlank);
     cursor_.row = kTextWindowRows;
     ++events_.scrolls;
     events_.changedRows |= kAllRows & ~(RowSet{1} << (kRows - 1));

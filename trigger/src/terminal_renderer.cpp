@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "trigger/glyphs.hpp"
@@ -101,26 +103,25 @@ void TerminalBytes::AppendNumber(int value) {
   }
 }
 
-// One way of bringing the terminal up to date, on a copy of what it shows:
-// counted only, to compare ways, or sent.
+// One way of bringing the terminal up to date, on a copy of what it shows,
+// with what it costs.
 struct TerminalRenderer::Pass {
   const TerminalRenderer& renderer;
   Shown shown;
   TerminalCursor cursor;
-  TerminalBytes* out;  // null while the way is only counted
+  TerminalBytes* out;
+  int budget;  // a way that costs more is given up
   int cost = 0;
+
+  [[nodiscard]] bool OverBudget() const { return cost > budget; }
 
   void Send(std::string_view bytes) {
     cost += static_cast<int>(bytes.size());
-    if (out != nullptr) {
-      out->Append(bytes);
-    }
+    out->Append(bytes);
   }
   void SendCounted(int count, char final) {
     cost += CountedCost(count);
-    if (out != nullptr) {
-      AppendCounted(*out, count, final);
-    }
+    AppendCounted(*out, count, final);
   }
 
   // A relative move needs a known column on the same row and no wrap pending.
@@ -148,9 +149,7 @@ struct TerminalRenderer::Pass {
       SendCounted(std::abs(column - cursor.column), column > cursor.column ? 'C' : 'D');
     } else {
       cost += PositionCost(row, column);
-      if (out != nullptr) {
-        AppendPosition(*out, row, column);
-      }
+      AppendPosition(*out, row, column);
     }
     cursor = {true, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)};
   }
@@ -160,10 +159,8 @@ struct TerminalRenderer::Pass {
   void Scroll(int bottom, int count) {
     Send("\x1b[1;");
     cost += Digits(bottom) + 1;
-    if (out != nullptr) {
-      out->AppendNumber(bottom);
-      out->Append('r');
-    }
+    out->AppendNumber(bottom);
+    out->Append('r');
     cursor = {true, 1, 1};  // setting the region homes the cursor
     MoveTo(bottom, 1);
     for (int k = 0; k < count; ++k) {
@@ -199,18 +196,32 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
   // where that edge is the screen's own.
   const bool lineEndIsOurs = renderer.terminalColumns_ <= kColumns;
 
+  // A row that shows just what it should needs nothing (Cell has no
+  // padding, so equal bytes are equal cells).
+  static_assert(sizeof(Cell) == 3);
+  if (std::memcmp(model.Row(static_cast<std::int16_t>(row)), &shown[Index(row, 1)],
+                  static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
+    return;
+  }
   std::array<bool, kColumns + 2> differs{};
   std::array<int, kColumns + 2> nextDiffering{};  // 0: none from here on
   std::array<int, kColumns + 2> blanksFrom{};     // known blanks in a row
-  int first = 0;
+  std::array<int, kColumns + 2> glyphBytes{};     // 0: not known
+  // An erasure is worth ending only just after a differing cell that ends
+  // a stretch of them (or the blanks): one that goes further erases nothing
+  // more that needs it. The next such end from each column:
+  std::array<int, kColumns + 2> nextErasureEnd{};
   for (int column = width; column >= 1; --column) {
     const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
     const Cell& now = shown[Index(row, column)];
     differs[column] = wanted.known && !(now.known && now.byte == wanted.byte);
     nextDiffering[column] = differs[column] ? column : nextDiffering[column + 1];
     blanksFrom[column] = IsBlank(wanted) ? blanksFrom[column + 1] + 1 : 0;
+    glyphBytes[column] = wanted.known ? renderer.glyphBytes_[wanted.byte] : 0;
+    const bool endsAStretch = differs[column] && (!differs[column + 1] || blanksFrom[column + 1] == 0);
+    nextErasureEnd[column] = endsAStretch ? column : nextErasureEnd[column + 1];
   }
-  first = nextDiffering[1];
+  const int first = nextDiffering[1];
   if (first == 0) {
     return;
   }
@@ -219,10 +230,6 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
   std::array<int, kColumns + 2> best{};
   std::array<Step, kColumns + 2> step{};
   std::array<int, kColumns + 2> count{};  // of an erasure
-  const auto glyphCost = [&](int column) {
-    const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
-    return static_cast<int>(Glyph(wanted.byte, renderer.utf8_).size());
-  };
   best[last] = 0;
   step[last] = Step::kDone;
   for (int column = width; column >= std::max(1, first - 4); --column) {
@@ -231,14 +238,15 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
       step[column] = Step::kDone;
       continue;
     }
-    const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
     int choice = 1 << 30;
-    if (wanted.known) {
-      choice = glyphCost(column) + best[column + 1];
+    if (glyphBytes[column] > 0) {
+      choice = glyphBytes[column] + best[column + 1];
       step[column] = Step::kGlyph;
     }
-    for (int n = 1; n <= blanksFrom[column]; ++n) {
-      const int next = column + n <= width ? nextDiffering[column + n] : 0;
+    const int runEnd = column + blanksFrom[column] - 1;
+    for (int end = nextErasureEnd[column]; end != 0 && end <= runEnd; end = nextErasureEnd[end + 1]) {
+      const int n = end - column + 1;
+      const int next = end < width ? nextDiffering[end + 1] : 0;
       const int erase = CountedCost(n) + (next == 0 ? 0 : CountedCost(next - column) + best[next]);
       if (erase < choice) {
         choice = erase;
@@ -318,7 +326,12 @@ TerminalRenderer::TerminalRenderer(std::int16_t terminalRows, std::int16_t termi
       terminalColumns_(terminalColumns),
       visibleRows_(std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows)),
       visibleColumns_(std::clamp<std::int16_t>(terminalColumns, 0, kColumns)),
-      utf8_(utf8) {}
+      utf8_(utf8) {
+  for (int byte = 0; byte < 256; ++byte) {
+    glyphBytes_[static_cast<std::size_t>(byte)] =
+        static_cast<std::uint8_t>(Glyph(static_cast<std::uint8_t>(byte), utf8).size());
+  }
+}
 
 void TerminalRenderer::Resize(std::int16_t terminalRows, std::int16_t terminalColumns) {
   terminalRows_ = terminalRows;
@@ -326,68 +339,80 @@ void TerminalRenderer::Resize(std::int16_t terminalRows, std::int16_t terminalCo
   visibleRows_ = std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows);
   visibleColumns_ = std::clamp<std::int16_t>(terminalColumns, 0, kColumns);
   shown_.fill(Cell{});  // nothing of what the terminal shows now is known
+  nothingShownKnown_ = true;
   cursor_.known = false;
   redrawAll_ = true;
 }
 
 std::string_view TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Events& events, Cursor cursor) {
-  out_.Clear();
+  if (!started_ && !events.touched && !redrawAll_) {
+    return {};  // no screen operation yet: the terminal is left as it was
+  }
+  // What every way begins with: the cursor hidden and the normal attribute
+  // on the first render, and the bells.
+  TerminalBytes& prefix = bytes_[2];
+  prefix.Clear();
   if (!started_) {
-    if (!events.touched && !redrawAll_) {
-      return {};  // no screen operation yet: the terminal is left as it was
-    }
-    out_.Append(kHideCursor);
-    out_.Append(kNormal);
+    prefix.Append(kHideCursor);
+    prefix.Append(kNormal);
     started_ = true;
   }
   for (int k = 0; k < std::min(events.bells, 1000); ++k) {
-    out_.Append('\a');
+    prefix.Append('\a');
   }
 
   const RowSet rows = events.changedRows | (redrawAll_ ? ScreenModel::kAllRows : 0);
   const int scrolls = std::min(events.scrolls, static_cast<int>(ScreenModel::kTextWindowRows));
   const int windowBottom = std::min<int>(visibleRows_, ScreenModel::kTextWindowRows);
-  // Whether every visible cell, and every visible cell of the text window,
-  // is the program's own.
-  bool windowKnown = true;
-  bool visibleKnown = true;
-  for (int row = 1; row <= visibleRows_; ++row) {
-    for (int column = 1; column <= visibleColumns_; ++column) {
-      if (!model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)).known) {
-        visibleKnown = false;
-        windowKnown = windowKnown && row > windowBottom;
-      }
-    }
-  }
+  // Once the screen was cleared, every cell is the program's own.
+  const bool allKnown = model.AllKnown();
 
   // The ways worth comparing: the rows as they are; after erasing the whole
   // display (only when the terminal has no cells beyond the screen's and
-  // every visible cell is known); after scrolling the text window (needed
-  // when cells the program never wrote must move with it; on another width
-  // than 80 only then, so that the rest of a wider terminal stays alone).
+  // every cell is known); after scrolling the text window (needed while
+  // cells the program never wrote must move with it; else only worth trying
+  // on a terminal 80 columns wide when no clear came since the last render).
   enum class Way { kRows, kErased, kScrolled };
   const bool noCellsButOurs = terminalRows_ <= ScreenModel::kRows && terminalColumns_ <= kColumns;
-  const bool canSkipScroll = scrolls == 0 || windowKnown;
-  const Way ways[] = {Way::kRows, Way::kErased, Way::kScrolled};
+  const bool canSkipScroll = scrolls == 0 || allKnown;
+  // The likely cheapest first, so that the others are given up early.
+  const Way ways[] = {Way::kErased, Way::kRows, Way::kScrolled};
   const auto allowed = [&](Way way) {
     switch (way) {
       case Way::kRows:
-        return canSkipScroll;
+        // Where the terminal shows nothing known, every cell would need
+        // drawing or erasing: one erase of the display is never dearer.
+        return canSkipScroll && !(nothingShownKnown_ && noCellsButOurs && allKnown);
       case Way::kErased:
-        return canSkipScroll && noCellsButOurs && visibleKnown && (events.cleared || redrawAll_);
+        return canSkipScroll && noCellsButOurs && allKnown && (events.cleared || redrawAll_);
       case Way::kScrolled:
-        return scrolls > 0 && windowBottom > 0 && (terminalColumns_ == kColumns || !canSkipScroll);
+        return scrolls > 0 && windowBottom > 0 &&
+               (!canSkipScroll || (terminalColumns_ == kColumns && !events.cleared && !redrawAll_));
     }
     return false;
   };
-  const auto run = [&](Way way, TerminalBytes* out) {
-    Pass pass{*this, shown_, cursor_, out};
+
+  // Each way is sent into a buffer of its own; the cheapest is kept, and a
+  // way that costs more than the cheapest so far is given up.
+  constexpr int kUnbounded = 1 << 30;
+  int cheapest = kUnbounded;
+  int kept = -1;
+  std::array<std::optional<Pass>, 2> passes;
+  for (const Way way : ways) {
+    if (!allowed(way)) {
+      continue;
+    }
+    const int slot = kept == 0 ? 1 : 0;
+    bytes_[static_cast<std::size_t>(slot)].Clear();
+    bytes_[static_cast<std::size_t>(slot)].Append(prefix.View());
+    Pass& pass = passes[static_cast<std::size_t>(slot)].emplace(
+        Pass{*this, shown_, cursor_, &bytes_[static_cast<std::size_t>(slot)], cheapest});
     if (way == Way::kErased) {
       pass.EraseDisplay();
     } else if (way == Way::kScrolled) {
       pass.Scroll(windowBottom, scrolls);
     }
-    for (int row = 1; row <= visibleRows_; ++row) {
+    for (int row = 1; row <= visibleRows_ && !pass.OverBudget(); ++row) {
       if ((rows & (RowSet{1} << (row - 1))) != 0 || way == Way::kErased) {
         pass.DrawRow(model, row);
       }
@@ -396,28 +421,20 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
       const CursorPosition at = model.PlacedCursor();
       pass.MoveTo(at.row, std::min<int>(at.column, kColumns));
     }
-    return pass;
-  };
-
-  Way chosen = Way::kRows;
-  int cheapest = 1 << 30;
-  for (const Way way : ways) {
-    if (allowed(way)) {
-      const int cost = run(way, nullptr).cost;
-      if (cost < cheapest) {
-        cheapest = cost;
-        chosen = way;
-      }
+    if (pass.cost < cheapest) {
+      cheapest = pass.cost;
+      kept = slot;
     }
   }
-  const Pass sent = run(chosen, &out_);
-  shown_ = sent.shown;
-  cursor_ = sent.cursor;
+  shown_ = passes[static_cast<std::size_t>(kept)]->shown;
+  cursor_ = passes[static_cast<std::size_t>(kept)]->cursor;
   redrawAll_ = false;
+  nothingShownKnown_ = false;
+  TerminalBytes& out = bytes_[static_cast<std::size_t>(kept)];
   if (cursor == Cursor::kPlaceAndShow) {
-    out_.Append(kShowCursor);
+    out.Append(kShowCursor);
   }
-  return out_.View();
+  return out.View();
 }
 
 }  // namespace trigger

@@ -100,13 +100,13 @@ void Ignore(int signalNumber) {
 }
 
 // Catches the signal unless it was ignored when the program started: the
-// operator's nohup or trap '' holds.
+// operator's nohup or trap '' holds. (One call that also tells what was
+// there before; an ignored signal gets its disposition back at once.)
 void EndTidilyOn(int signalNumber, const struct sigaction& handler) {
-  struct sigaction current {};
-  if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
-    return;
+  struct sigaction before {};
+  if (::sigaction(signalNumber, &handler, &before) == 0 && before.sa_handler == SIG_IGN) {
+    ::sigaction(signalNumber, &before, nullptr);
   }
-  ::sigaction(signalNumber, &handler, nullptr);
 }
 
 void InstallSignalHandlers() {
@@ -128,12 +128,19 @@ void InstallSignalHandlers() {
   handler.sa_handler = EndBySignal;
   handler.sa_flags = SA_ONSTACK;
   sigfillset(&handler.sa_mask);  // one end at a time, SIGTTOU blocked too
+  // Blocked meanwhile, so that a signal ignored at start that comes while
+  // its handler is briefly in place stays pending and is then discarded.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &previous);
   for (const int signalNumber : kEndingSignals) {
     EndTidilyOn(signalNumber, handler);
   }
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
     EndTidilyOn(signalNumber, handler);
   }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 
   // A change of the terminal's size is followed at the next render; a pause
   // it interrupts goes on.

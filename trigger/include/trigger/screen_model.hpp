@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -55,7 +56,13 @@ class ScreenModel {
   // A 13 10 of the fatal report: column 1 of the next row, never below 24.
   void FollowReportLineEnd();
 
-  [[nodiscard]] const Cell& At(std::int16_t row, std::int16_t column) const;
+  [[nodiscard]] const Cell& At(std::int16_t row, std::int16_t column) const {
+    return cells_[static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)];
+  }
+  // The cells of a row, columns 1 to 80 in order.
+  [[nodiscard]] const Cell* Row(std::int16_t row) const { return &At(row, 1); }
+  // True once the screen was cleared: from then on every cell is known.
+  [[nodiscard]] bool AllKnown() const { return allKnown_; }
   [[nodiscard]] CursorPosition Cursor() const { return cursor_; }
   // Where the terminal's cursor belongs: the cursor as the last positioning,
   // screen control byte or line end (other than one made by a wrap) left it.
@@ -73,6 +80,7 @@ class ScreenModel {
   std::array<Cell, static_cast<std::size_t>(kRows) * kColumns> cells_{};
   CursorPosition cursor_;
   CursorPosition placed_;
+  bool allKnown_ = false;
   Events events_;
 };
 

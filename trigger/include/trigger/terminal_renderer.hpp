@@ -29,7 +29,7 @@ class TerminalBytes {
   [[nodiscard]] std::string_view View() const { return {bytes_.data(), size_}; }
 
  private:
-  std::array<char, kCapacity> bytes_{};
+  std::array<char, kCapacity> bytes_;  // only the first size_ are ever read
   std::size_t size_ = 0;
 };
 
@@ -76,11 +76,13 @@ class TerminalRenderer {
   std::int16_t visibleRows_;
   std::int16_t visibleColumns_;
   bool utf8_;
+  std::array<std::uint8_t, 256> glyphBytes_{};  // of each byte's glyph
   bool started_ = false;
   bool redrawAll_ = false;
-  Shown shown_{};  // what the terminal shows; cells not known are unknown
+  bool nothingShownKnown_ = true;  // as at the start and after a resize
+  Shown shown_{};                  // what the terminal shows; cells not known are unknown
   TerminalCursor cursor_;
-  TerminalBytes out_;
+  std::array<TerminalBytes, 3> bytes_;  // two ways compared, and what they begin with
 };
 
 }  // namespace trigger
