@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "trigger/glyphs.hpp"
@@ -203,14 +202,21 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
                   static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
     return;
   }
-  std::array<bool, kColumns + 2> differs{};
-  std::array<int, kColumns + 2> nextDiffering{};  // 0: none from here on
-  std::array<int, kColumns + 2> blanksFrom{};     // known blanks in a row
-  std::array<int, kColumns + 2> glyphBytes{};     // 0: not known
+  // Filled from the right for columns 1 to width; width + 1 is the end.
+  // (Left uninitialised otherwise: this runs for every changed row.)
+  std::array<bool, kColumns + 2> differs;
+  std::array<int, kColumns + 2> nextDiffering;  // 0: none from here on
+  std::array<int, kColumns + 2> blanksFrom;     // known blanks in a row
+  std::array<int, kColumns + 2> glyphBytes;     // 0: not known
   // An erasure is worth ending only just after a differing cell that ends
   // a stretch of them (or the blanks): one that goes further erases nothing
   // more that needs it. The next such end from each column:
-  std::array<int, kColumns + 2> nextErasureEnd{};
+  std::array<int, kColumns + 2> nextErasureEnd;
+  const auto rowEnd = static_cast<std::size_t>(width + 1);
+  differs[rowEnd] = false;
+  nextDiffering[rowEnd] = 0;
+  blanksFrom[rowEnd] = 0;
+  nextErasureEnd[rowEnd] = 0;
   for (int column = width; column >= 1; --column) {
     const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
     const Cell& now = shown[Index(row, column)];
@@ -227,9 +233,10 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
   }
 
   enum class Step : std::uint8_t { kDone, kGlyph, kErase, kEraseLine, kMove };
-  std::array<int, kColumns + 2> best{};
-  std::array<Step, kColumns + 2> step{};
-  std::array<int, kColumns + 2> count{};  // of an erasure
+  // Set for every column from the start on before it is read.
+  std::array<int, kColumns + 2> best;
+  std::array<Step, kColumns + 2> step;
+  std::array<int, kColumns + 2> count;  // of an erasure
   best[last] = 0;
   step[last] = Step::kDone;
   for (int column = width; column >= std::max(1, first - 4); --column) {
@@ -381,8 +388,9 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
     switch (way) {
       case Way::kRows:
         // Where the terminal shows nothing known, every cell would need
-        // drawing or erasing: one erase of the display is never dearer.
-        return canSkipScroll && !(nothingShownKnown_ && noCellsButOurs && allKnown);
+        // drawing or erasing: one erase of the display is never dearer. (On
+        // a terminal without a row of the text window, the only way left.)
+        return (canSkipScroll && !(nothingShownKnown_ && noCellsButOurs && allKnown)) || windowBottom <= 0;
       case Way::kErased:
         return canSkipScroll && noCellsButOurs && allKnown && (events.cleared || redrawAll_);
       case Way::kScrolled:
@@ -397,16 +405,24 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
   constexpr int kUnbounded = 1 << 30;
   int cheapest = kUnbounded;
   int kept = -1;
-  std::array<std::optional<Pass>, 2> passes;
+  std::array<Pass, 2> passes{Pass{*this, shown_, cursor_, &bytes_[0], kUnbounded},
+                             Pass{*this, shown_, cursor_, &bytes_[1], kUnbounded}};
+  bool fresh[2] = {true, true};
   for (const Way way : ways) {
     if (!allowed(way)) {
       continue;
     }
-    const int slot = kept == 0 ? 1 : 0;
-    bytes_[static_cast<std::size_t>(slot)].Clear();
-    bytes_[static_cast<std::size_t>(slot)].Append(prefix.View());
-    Pass& pass = passes[static_cast<std::size_t>(slot)].emplace(
-        Pass{*this, shown_, cursor_, &bytes_[static_cast<std::size_t>(slot)], cheapest});
+    const auto slot = static_cast<std::size_t>(kept == 0 ? 1 : 0);
+    Pass& pass = passes[slot];
+    if (!fresh[slot]) {
+      pass.shown = shown_;
+      pass.cursor = cursor_;
+      pass.cost = 0;
+    }
+    fresh[slot] = false;
+    pass.budget = cheapest;
+    pass.out->Clear();
+    pass.out->Append(prefix.View());
     if (way == Way::kErased) {
       pass.EraseDisplay();
     } else if (way == Way::kScrolled) {
@@ -423,11 +439,11 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
     }
     if (pass.cost < cheapest) {
       cheapest = pass.cost;
-      kept = slot;
+      kept = static_cast<int>(slot);
     }
   }
-  shown_ = passes[static_cast<std::size_t>(kept)]->shown;
-  cursor_ = passes[static_cast<std::size_t>(kept)]->cursor;
+  shown_ = passes[static_cast<std::size_t>(kept)].shown;
+  cursor_ = passes[static_cast<std::size_t>(kept)].cursor;
   redrawAll_ = false;
   nothingShownKnown_ = false;
   TerminalBytes& out = bytes_[static_cast<std::size_t>(kept)];
