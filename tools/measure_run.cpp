@@ -5,9 +5,12 @@
 // in its output), the wall time, the CPU time, its peak resident memory and
 // its exit status.
 //
-//   measure_run [--record PREFIX] PROGRAM [ARGUMENT...] [-- NAME=VALUE...]
+//   measure_run [--record PREFIX] [--input FILE] PROGRAM [ARGUMENT...]
+//               [-- NAME=VALUE...]
 //
-// With --record, the bytes of screen k go to the file PREFIX.k.
+// With --record, the bytes of screen k go to the file PREFIX.k; with
+// --input, standard input is FILE instead of the terminal.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -42,12 +45,14 @@ long WriteCalls(pid_t pid) {
 int main(int argc, char** argv) {
   int first = 1;
   std::string record;
-  if (argc > 2 && std::strcmp(argv[1], "--record") == 0) {
-    record = argv[2];
-    first = 3;
+  std::string input;
+  while (argc > first + 1 && (std::strcmp(argv[first], "--record") == 0 || std::strcmp(argv[first], "--input") == 0)) {
+    (std::strcmp(argv[first], "--record") == 0 ? record : input) = argv[first + 1];
+    first += 2;
   }
   if (argc <= first) {
-    (void)std::fprintf(stderr, "usage: measure_run [--record PREFIX] PROGRAM [ARGUMENT...] [-- NAME=VALUE...]\n");
+    (void)std::fprintf(
+        stderr, "usage: measure_run [--record PREFIX] [--input FILE] PROGRAM [ARGUMENT...] [-- NAME=VALUE...]\n");
     return 2;
   }
   std::vector<char*> command;
@@ -76,6 +81,12 @@ int main(int argc, char** argv) {
   if (child == 0) {
     for (char* entry : entries) {
       ::putenv(entry);
+    }
+    if (!input.empty()) {
+      const int fd = ::open(input.c_str(), O_RDONLY);
+      if (fd < 0 || ::dup2(fd, 0) < 0) {
+        ::_exit(126);
+      }
     }
     ::execvp(command[0], command.data());
     ::_exit(127);

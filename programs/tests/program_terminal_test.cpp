@@ -3,6 +3,7 @@
 // bytes, and the redirected stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -184,6 +185,64 @@ TEST(ProgramsRedirected, LeaveTheDisplayBlankWithTheCursorShown) {
   EXPECT_TRUE(terminal.SettingsRestored());
   EXPECT_NE(ReadBytes(directory.File("out.bin")).find("This was not one of the days you chose to PACK your files\r\n"),
             std::string::npos);
+}
+
+// A window made smaller during the first pause: the next screen is drawn
+// for the new size, nothing of it beyond the new edges and nothing left
+// over from the old size.
+TEST(VorlidanInTerminal, ResizedDuringAPauseDrawsTheNextScreenForTheNewSize) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), options);
+  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  terminal.Resize(20, 60);
+  ASSERT_TRUE(terminal.WaitForExit(30s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  std::vector<std::string> expected;
+  for (const auto& row : VorlidanScreens({"FRIDAY", "", "", ""}, "FRIDAY").trigger) {
+    if (expected.size() < 20) {
+      const std::string cut = row.substr(0, 60);
+      expected.push_back(cut.substr(0, cut.find_last_not_of(' ') + 1));
+    }
+  }
+  EXPECT_EQ(terminal.Screen(), expected);
+  EXPECT_TRUE(terminal.Cursor().visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+// A terminal that says it is dumb gets the plain stream of a redirected
+// run and not one escape sequence; a person is still asked for a key after
+// a failure.
+TEST(ProgramsOnAPlainTerminal, GetPlainLinesAndNoEscapeSequenceAndStillTheKeyWait) {
+  ScratchDirectory directory;
+  std::filesystem::create_directory(directory.File("MAILGET.TXT"));
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.preamble = "export TERM=dumb";
+  options.recordOutput = true;
+  TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), options);
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 20s));
+  EXPECT_FALSE(terminal.WaitForExit(300ms)) << "no key wait";
+  terminal.SendKeys({"Enter"});
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_TRUE(terminal.SettingsRestored());
+  // As the terminal received it: its output processing makes each line
+  // feed a carriage return and line feed, so 13 10 arrives as 13 13 10.
+  const std::string output = terminal.Output();
+  EXPECT_EQ(output.find('\x1b'), std::string::npos);
+  const std::string days =
+      "V O R L I D A N    1 . 0\r\r\n"
+      "You have chosen the following 4 days to get your mail \r\r\n"
+      "FRIDAY\r\r\n\r\r\n\r\r\n\r\r\n"
+      "And today is FRIDAY\r\r\n" +
+      kCredit + "\r\r\n";
+  EXPECT_EQ(output.rfind(days, 0), 0U) << output;
+  EXPECT_NE(output.find("\r\r\nPath/File access error in module VORLIDAN at address "), std::string::npos);
+  const auto screen = terminal.Screen();
+  EXPECT_NE(std::find(screen.begin(), screen.end(), "You have chosen the following 4 days to get your mail"),
+            screen.end());
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST_P(RendererInAnEmulator, ShowsTheModelAndLeavesTheRestAlone) {
     if (pick < 3) {
       model.Clear();
     } else if (pick < 35) {
-      (void)model.MoveCursor(static_cast<std::int16_t>(1 + random() % 25), static_cast<std::int16_t>(1 + random() % 80));
+      (void)model.MoveCursor(static_cast<std::int16_t>(1 + random() % 25),
+                             static_cast<std::int16_t>(1 + random() % 80));
     } else {
       model.WriteText(RandomText(random), random() % 2 == 0);
     }

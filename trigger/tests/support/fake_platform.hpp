@@ -35,7 +35,10 @@ class FakeConsole final : public trigger::Console {
     model.WriteText(text, endsLine);
     operations.emplace_back(text);
   }
-  void ShowScreen() override { operations.emplace_back("show"); }
+  void ShowScreen() override {
+    operations.emplace_back("show");
+    shown.push_back(model);
+  }
   [[noreturn]] void FatalError(trigger::ErrorNumber number, trigger::SourcePlace) override {
     throw FatalErrorCalled{number};
   }
@@ -51,6 +54,7 @@ class FakeConsole final : public trigger::Console {
 
   trigger::ScreenModel model;
   std::vector<std::string> operations;
+  std::vector<trigger::ScreenModel> shown;  // the model at every ShowScreen
 };
 
 class FakeEnvironment final : public trigger::Environment {

@@ -60,6 +60,9 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
   }
 
   std::ofstream script(h + "script.sh");
+  if (options.recordOutput) {
+    script << "while [ ! -e " << ShellQuote(h + "go") << " ]; do sleep 0.05; done\n";
+  }
   script << (options.locale.empty() ? "unset LANG LC_ALL LC_CTYPE\n"
                                     : "unset LC_ALL LC_CTYPE\nexport LANG=" + ShellQuote(options.locale) + "\n")
          << "cd " << ShellQuote(options.workDirectory) << " || exit 99\n"
@@ -78,7 +81,11 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
 
   (void)Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(options.columns) + " -y " +
              std::to_string(options.rows) + " " + ShellQuote("sh " + ShellQuote(h + "script.sh")) +
-             " \\; set-option -g status off \\; set-option -g set-clipboard on");
+             " \\; set-option -g status off \\; set-option -g set-clipboard on \\; set-option -g window-size manual");
+  if (options.recordOutput) {
+    (void)Tmux("pipe-pane -t main -o " + ShellQuote("cat > " + ShellQuote(h + "output")));
+    std::ofstream(h + "go") << "";
+  }
 }
 
 TmuxTerminal::~TmuxTerminal() { (void)Tmux("kill-server 2>/dev/null"); }
@@ -173,6 +180,10 @@ std::string TmuxTerminal::Query(const std::string& format) const {
 std::string TmuxTerminal::Buffers() const { return Tmux("list-buffers 2>/dev/null"); }
 
 void TmuxTerminal::Close() const { (void)Tmux("kill-server 2>/dev/null"); }
+
+void TmuxTerminal::Resize(int rows, int columns) const {
+  (void)Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
 
 std::vector<std::string> ScreenWith(const std::vector<Placed>& texts, int rows) {
   std::vector<std::string> screen(static_cast<std::size_t>(rows));

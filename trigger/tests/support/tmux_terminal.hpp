@@ -25,6 +25,9 @@ struct TerminalOptions {
   // were recorded, before the exit is announced: they read the terminal as
   // the shell would next.
   std::string postamble;
+  // Record every byte the pane receives (Output()); the command then waits
+  // until the recording runs.
+  bool recordOutput = false;
 };
 
 struct CursorState {
@@ -66,6 +69,10 @@ class TmuxTerminal {
   // Ends the terminal as closing its window would: the pane's processes
   // lose their terminal.
   void Close() const;
+  // Changes the pane's size, as a person resizing the window would.
+  void Resize(int rows, int columns) const;
+  // The bytes the pane received, with recordOutput.
+  [[nodiscard]] std::string Output() const { return ReadFile("output"); }
 
  private:
   [[nodiscard]] std::string Tmux(const std::string& arguments) const;
