@@ -34,7 +34,7 @@ long WriteCalls(pid_t pid) {
   std::string line;
   while (std::getline(io, line)) {
     if (line.rfind("syscw: ", 0) == 0) {
-      return std::atol(line.c_str() + 7);
+      return std::strtol(line.c_str() + 7, nullptr, 10);
     }
   }
   return -1;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     return 2;
   }
-  const double seconds = std::atof(argv[1]);
+  const double seconds = std::strtod(argv[1], nullptr);
   for (int k = 2; k < argc; ++k) {
     if (k > 2) {
       timespec rest{static_cast<time_t>(seconds),

@@ -49,8 +49,9 @@ bool ScreenModel::MoveCursor(std::int16_t row, std::int16_t column) {
 void ScreenModel::LineEnd() {
   cursor_.column = 1;
   if (cursor_.row >= kTextWindowRows) {
-    const auto windowEnd = cells_.begin() + static_cast<std::ptrdiff_t>(kTextWindowRows) * kColumns;
-    std::copy(cells_.begin() + kColumns, windowEnd, cells_.begin());
+    Cell* const window = cells_.data();
+    Cell* const windowEnd = window + static_cast<std::ptrdiff_t>(kTextWindowRows) * kColumns;
+    std::copy(window + kColumns, windowEnd, window);
     std::fill(windowEnd - kColumns, windowEnd, kBlank);
     cursor_.row = kTextWindowRows;
     ++events_.scrolls;

@@ -79,6 +79,17 @@ constexpr std::size_t Index(int row, int column) {
 
 bool IsBlank(const Cell& cell) { return cell.known && cell.byte == ' '; }
 
+// Values for the columns of one row, indexed 0 to 81 by column; left
+// uninitialised, for every changed row fills what it reads.
+template <typename T>
+class PerColumn {
+ public:
+  T& operator[](int column) { return values_[static_cast<std::size_t>(column)]; }
+
+ private:
+  std::array<T, kColumns + 2> values_;
+};
+
 }  // namespace
 
 void TerminalBytes::Append(std::string_view bytes) {
@@ -198,25 +209,23 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
   // A row that shows just what it should needs nothing (Cell has no
   // padding, so equal bytes are equal cells).
   static_assert(sizeof(Cell) == 3);
-  if (std::memcmp(model.Row(static_cast<std::int16_t>(row)), &shown[Index(row, 1)],
+  if (std::memcmp(model.Row(static_cast<std::int16_t>(row)), shown.data() + Index(row, 1),
                   static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
     return;
   }
   // Filled from the right for columns 1 to width; width + 1 is the end.
-  // (Left uninitialised otherwise: this runs for every changed row.)
-  std::array<bool, kColumns + 2> differs;
-  std::array<int, kColumns + 2> nextDiffering;  // 0: none from here on
-  std::array<int, kColumns + 2> blanksFrom;     // known blanks in a row
-  std::array<int, kColumns + 2> glyphBytes;     // 0: not known
+  PerColumn<bool> differs;
+  PerColumn<int> nextDiffering;  // 0: none from here on
+  PerColumn<int> blanksFrom;     // known blanks in a row
+  PerColumn<int> glyphBytes;     // 0: not known
   // An erasure is worth ending only just after a differing cell that ends
   // a stretch of them (or the blanks): one that goes further erases nothing
   // more that needs it. The next such end from each column:
-  std::array<int, kColumns + 2> nextErasureEnd;
-  const auto rowEnd = static_cast<std::size_t>(width + 1);
-  differs[rowEnd] = false;
-  nextDiffering[rowEnd] = 0;
-  blanksFrom[rowEnd] = 0;
-  nextErasureEnd[rowEnd] = 0;
+  PerColumn<int> nextErasureEnd;
+  differs[width + 1] = false;
+  nextDiffering[width + 1] = 0;
+  blanksFrom[width + 1] = 0;
+  nextErasureEnd[width + 1] = 0;
   for (int column = width; column >= 1; --column) {
     const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
     const Cell& now = shown[Index(row, column)];
@@ -234,9 +243,9 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
 
   enum class Step : std::uint8_t { kDone, kGlyph, kErase, kEraseLine, kMove };
   // Set for every column from the start on before it is read.
-  std::array<int, kColumns + 2> best;
-  std::array<Step, kColumns + 2> step;
-  std::array<int, kColumns + 2> count;  // of an erasure
+  PerColumn<int> best;
+  PerColumn<Step> step;
+  PerColumn<int> count;  // of an erasure
   best[last] = 0;
   step[last] = Step::kDone;
   for (int column = width; column >= std::max(1, first - 4); --column) {
@@ -405,7 +414,7 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
   constexpr int kUnbounded = 1 << 30;
   int cheapest = kUnbounded;
   int kept = -1;
-  std::array<Pass, 2> passes{Pass{*this, shown_, cursor_, &bytes_[0], kUnbounded},
+  std::array<Pass, 2> passes{Pass{*this, shown_, cursor_, bytes_.data(), kUnbounded},
                              Pass{*this, shown_, cursor_, &bytes_[1], kUnbounded}};
   bool fresh[2] = {true, true};
   for (const Way way : ways) {

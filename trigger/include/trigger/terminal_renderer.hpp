@@ -20,7 +20,7 @@ namespace trigger {
 // a move on every row, the scroll and erasures, and the bells.
 class TerminalBytes {
  public:
-  static constexpr std::size_t kCapacity = 12 * 1024;
+  static constexpr std::size_t kCapacity = std::size_t{12} * 1024;
 
   void Clear() { size_ = 0; }
   void Append(std::string_view bytes);
