@@ -38,16 +38,12 @@ std::string Julian2Date(std::int32_t dayNumber) {
     const std::uint32_t day = (t % 153U) / 5U + 1U;
     const std::uint32_t month = m < 11U ? m + 2U : m - 10U;
     year += m / 11U;
-    std::string text = "00-00-0000";
-    text[0] = static_cast<char>('0' + month / 10U);
-    text[1] = static_cast<char>('0' + month % 10U);
-    text[3] = static_cast<char>('0' + day / 10U);
-    text[4] = static_cast<char>('0' + day % 10U);
-    text[6] = static_cast<char>('0' + year / 1000U);
-    text[7] = static_cast<char>('0' + year / 100U % 10U);
-    text[8] = static_cast<char>('0' + year / 10U % 10U);
-    text[9] = static_cast<char>('0' + year % 10U);
-    return text;
+    char text[10] = {'0', '0', '-', '0', '0', '-', '0', '0', '0', '0'};
+    detail::PutTwoDigits(text, month);
+    detail::PutTwoDigits(text + 3, day);
+    detail::PutTwoDigits(text + 6, year / 100U);
+    detail::PutTwoDigits(text + 8, year % 100U);
+    return std::string(text, sizeof text);
   }
   // Step 1 wraps around in 32 bits; unsigned arithmetic makes that defined.
   // Every later value is small, and every division truncates toward zero.

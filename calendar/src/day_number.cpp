@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "daytrigger/calendar.hpp"
+#include "plain_fields.hpp"
 
 namespace calendar {
 
-std::int32_t Date2Julian(std::string_view dateText) {
-  auto month = DateMonth(dateText);
-  const auto day = DateDay(dateText);
-  auto year = DateYear(dateText);
+namespace detail {
+
+std::int32_t JulianOfFields(std::int16_t month, std::int16_t day, std::int16_t year) {
   if (year < 1583) {
     throw Refusal("Date2Julian: Year is less than 1583");
   }
@@ -32,11 +32,24 @@ std::int32_t Date2Julian(std::string_view dateText) {
   return (std::int32_t{146097} * century) / 4 + (std::int32_t{1461} * rest) / 4 + std::int32_t{inYear} + 1721119;
 }
 
+}  // namespace detail
+
+std::int32_t Date2Julian(std::string_view dateText) {
+  if (const auto plain = detail::PlainDateFields(dateText)) {
+    return detail::JulianOfFields(plain->month, plain->day, plain->year);
+  }
+  // Month, day, year, in this order: a refused field ends it at its own step.
+  const auto month = DateMonth(dateText);
+  const auto day = DateDay(dateText);
+  const auto year = DateYear(dateText);
+  return detail::JulianOfFields(month, day, year);
+}
+
 std::string DayName(std::string_view dateText) {
-  static constexpr const char* kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
+  static constexpr std::string_view kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                "Friday", "Saturday", "Sunday"};
   // Day numbers from Date2Julian are positive, so the remainder is 0..6.
-  return kNames[Date2Julian(dateText) % 7];
+  return std::string(kNames[Date2Julian(dateText) % 7]);
 }
 
 }  // namespace calendar

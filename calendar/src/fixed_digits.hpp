@@ -18,4 +18,14 @@ inline void PutLastDigits(std::string& out, std::size_t end, std::int16_t value,
   }
 }
 
+// Writes a value of 0 to 99 as its two decimal digits.
+inline void PutTwoDigits(char* out, std::uint32_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  out[0] = kPairs[2 * value];
+  out[1] = kPairs[2 * value + 1];
+}
+
 }  // namespace calendar::detail

@@ -6,6 +6,7 @@
 #include "daytrigger/calendar.hpp"
 #include "field_at.hpp"
 #include "fixed_digits.hpp"
+#include "plain_fields.hpp"
 
 namespace calendar {
 namespace {
@@ -34,10 +35,19 @@ std::int16_t TimeSecond(std::string_view timeText) {
 
 std::int32_t TimeDate2Second(std::string_view timeText, std::string_view dateText) {
   const std::int32_t dayOffset = Date2Julian(dateText) - kEpochDayNumber;
-  const std::int32_t hour = TimeHour(timeText);
-  const std::int32_t minute = TimeMinute(timeText);
-  // The second from the last two characters, unlike TimeSecond.
-  const std::int32_t second = ConvertField(timeText.substr(timeText.size() >= 2 ? timeText.size() - 2 : 0));
+  std::int32_t hour = 0;
+  std::int32_t minute = 0;
+  std::int32_t second = 0;
+  if (const auto plain = detail::PlainTimeFields(timeText)) {
+    hour = plain->hour;
+    minute = plain->minute;
+    second = plain->second;
+  } else {
+    hour = TimeHour(timeText);
+    minute = TimeMinute(timeText);
+    // The second from the last two characters, unlike TimeSecond.
+    second = ConvertField(timeText.substr(timeText.size() >= 2 ? timeText.size() - 2 : 0));
+  }
   // Fields of two characters lie in -9..99: no step leaves 32 bits.
   const std::int32_t secondsOfDay = hour * 3600 + minute * 60 + second;
   if (dayOffset < 0 || dayOffset > kLastDayOffset) {
@@ -52,9 +62,14 @@ std::string Second2Time(std::int32_t seconds) {
   if (seconds <= 0) {
     return "HH:MM:SS";
   }
-  const std::int32_t rest = seconds % kSecondsPerDay;
-  return HMS2Time(static_cast<std::int16_t>(rest / 3600), static_cast<std::int16_t>(rest / 60 % 60),
-                  static_cast<std::int16_t>(rest % 60));
+  // Hour, minute and second all lie in 0..59: HMS2Time's pieces are their
+  // two digits, written at once.
+  const auto rest = static_cast<std::uint32_t>(seconds % kSecondsPerDay);
+  char text[8] = {'0', '0', ':', '0', '0', ':', '0', '0'};
+  detail::PutTwoDigits(text, rest / 3600U);
+  detail::PutTwoDigits(text + 3, rest / 60U % 60U);
+  detail::PutTwoDigits(text + 6, rest % 60U);
+  return std::string(text, sizeof text);
 }
 
 }  // namespace calendar

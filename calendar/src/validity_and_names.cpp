@@ -4,11 +4,10 @@
 
 #include "date_valid_general.hpp"
 #include "daytrigger/calendar.hpp"
+#include "plain_fields.hpp"
 
 namespace calendar {
 namespace {
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr int Digits(std::string_view text, std::size_t first, std::size_t count) {
   int value = 0;
@@ -39,9 +38,10 @@ std::int16_t DateValid(std::string_view dateText) {
   // Fast path for "MM-DD-YYYY" in digits, the only form that can be valid:
   // it is valid exactly when it names a real date. Years before 1583 take
   // the general way, to Date2Julian's refusal.
-  const bool plainForm = dateText.size() == 10 && dateText[2] == '-' && dateText[5] == '-' && IsDigit(dateText[0]) &&
-                         IsDigit(dateText[1]) && IsDigit(dateText[3]) && IsDigit(dateText[4]) && IsDigit(dateText[6]) &&
-                         IsDigit(dateText[7]) && IsDigit(dateText[8]) && IsDigit(dateText[9]);
+  const bool plainForm = dateText.size() == 10 && dateText[2] == '-' && dateText[5] == '-' &&
+                         detail::IsDigit(dateText[0]) && detail::IsDigit(dateText[1]) && detail::IsDigit(dateText[3]) &&
+                         detail::IsDigit(dateText[4]) && detail::IsDigit(dateText[6]) && detail::IsDigit(dateText[7]) &&
+                         detail::IsDigit(dateText[8]) && detail::IsDigit(dateText[9]);
   if (plainForm) {
     const int year = Digits(dateText, 6, 4);
     if (year >= 1583) {
