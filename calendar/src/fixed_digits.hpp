@@ -24,8 +24,9 @@ inline void PutTwoDigits(char* out, std::uint32_t value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  out[0] = kPairs[2 * value];
-  out[1] = kPairs[2 * value + 1];
+  const std::size_t at = std::size_t{2} * value;
+  out[0] = kPairs[at];
+  out[1] = kPairs[at + 1];
 }
 
 }  // namespace calendar::detail
