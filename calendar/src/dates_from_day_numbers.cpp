@@ -23,21 +23,24 @@ std::string MDY2Date(std::int16_t month, std::int16_t day, std::int16_t year) {
 }
 
 std::string Julian2Date(std::int32_t dayNumber) {
-  // Fast path for the day numbers of 03-01-0000 to 12-31-9999: every value of
-  // the steps is then non-negative and every field fits its digits, so the
-  // same steps run in unsigned arithmetic and the digits go straight in.
+  // Fast path for the day numbers of 03-01-0000 to 12-31-9999, where every
+  // field fits its digits: the same dates by Euclidean affine functions
+  // (Neri and Schneider, 2022), which replace the divisions of the general
+  // steps by multiplications and shifts. Days count from 03-01-0000, so a
+  // year runs from March to February as in the general steps.
   if (dayNumber >= 1721120 && dayNumber <= 5373484) {
-    std::uint32_t t = static_cast<std::uint32_t>(dayNumber) * 4U - 6884477U;
-    std::uint32_t year = 100U * (t / 146097U);
-    std::uint32_t d = (t % 146097U) / 4U;
-    t = 4U * d + 3U;
-    year += t / 1461U;
-    d = (t % 1461U) / 4U + 1U;
-    t = 5U * d - 3U;
-    const std::uint32_t m = t / 153U + 1U;
-    const std::uint32_t day = (t % 153U) / 5U + 1U;
-    const std::uint32_t month = m < 11U ? m + 2U : m - 10U;
-    year += m / 11U;
+    const std::uint32_t n = 4U * static_cast<std::uint32_t>(dayNumber - 1721120) + 3U;
+    const std::uint32_t century = n / 146097U;
+    const std::uint32_t ofCentury = (n % 146097U) / 4U * 4U + 3U;
+    const std::uint64_t scaled = std::uint64_t{2939745} * ofCentury;
+    const auto yearOfCentury = static_cast<std::uint32_t>(scaled >> 32U);
+    const std::uint32_t dayOfYear = static_cast<std::uint32_t>(scaled) / 2939745U / 4U;  // 0 is March 1
+    const std::uint32_t monthAndDay = 2141U * dayOfYear + 197913U;
+    const std::uint32_t marchBased = monthAndDay >> 16U;  // 3 is March, 14 February
+    const std::uint32_t day = (monthAndDay & 0xFFFFU) / 2141U + 1U;
+    const bool januaryOrFebruary = dayOfYear >= 306U;
+    const std::uint32_t month = januaryOrFebruary ? marchBased - 12U : marchBased;
+    const std::uint32_t year = 100U * century + yearOfCentury + (januaryOrFebruary ? 1U : 0U);
     char text[10] = {'0', '0', '-', '0', '0', '-', '0', '0', '0', '0'};
     detail::PutTwoDigits(text, month);
     detail::PutTwoDigits(text + 3, day);

@@ -32,10 +32,30 @@ std::int32_t DaysAfter(std::int16_t referenceYear, std::string_view dateText,
   return a - b >= 0 ? a - b : b - a;
 }
 
+// The plain form with a year of 1584 to 9999: the reference is 12-31 of
+// exactly the year before and needs no refusal, and the count is the day
+// number's difference, worked out from the same steps as Date2Julian's.
+std::int32_t OrdinalOfPlainDate(const detail::DateFields& date) {
+  const auto yearPart = [](std::int32_t year) {
+    return (std::int32_t{146097} * (year / 100)) / 4 + (std::int32_t{1461} * (year % 100)) / 4;
+  };
+  // 12-31 of the year before counts from March of that year: 306 days in.
+  constexpr std::int32_t kLastDayOfTheYearBefore = (153 * 9 + 2) / 5 + 31;
+  const std::int32_t month = date.month;
+  const std::int32_t fromMarch =
+      month > 2 ? (153 * (month - 3) + 2) / 5 + date.day + yearPart(date.year) - yearPart(date.year - 1)
+                : (153 * (month + 9) + 2) / 5 + date.day;
+  const std::int32_t difference = fromMarch - kLastDayOfTheYearBefore;
+  return difference >= 0 ? difference : -difference;
+}
+
 }  // namespace
 
 std::int16_t DayOfYear(std::string_view dateText) {
   const auto plain = detail::PlainDateFields(dateText);
+  if (plain && plain->year >= 1584) {
+    return static_cast<std::int16_t>(OrdinalOfPlainDate(*plain) & 0xFFFF);
+  }
   const std::int16_t year = plain ? plain->year : DateYear(dateText);
   // The last day of the year before, in 16-bit arithmetic.
   const auto yearBefore = static_cast<std::int16_t>(year - 1);

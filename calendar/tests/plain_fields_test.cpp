@@ -76,17 +76,33 @@ TEST(PlainTimeFields, ReadEveryHourMinuteAndSecondAsTheGeneralRule) {
   EXPECT_FALSE(calendar::detail::PlainTimeFields(" 7:30:00").has_value());
 }
 
+// A routine's answer, or the refusal it ends with.
+template <typename Routine>
+std::string Outcome(Routine routine) {
+  try {
+    return std::to_string(routine());
+  } catch (const calendar::Refusal& refusal) {
+    return refusal.what();
+  }
+}
+
 // The routines that read fields give the same answers by either way: the
 // plain text and the same date written so that only the general rule reads it.
 TEST(PlainDateFields, GiveTheRoutinesTheAnswersOfTheGeneralWay) {
-  for (int month = 0; month <= 13; ++month) {
-    for (int day = 0; day <= 32; ++day) {
-      for (const char* year : {"1990", "2000", "1900", "2047"}) {
+  for (int month = 0; month <= 99; ++month) {
+    for (int day = 0; day <= 99; ++day) {
+      for (const char* year : {"1584", "1600", "1900", "1990", "2000", "2047", "9999"}) {
         const std::string plain = Digits(month, 2) + "-" + Digits(day, 2) + "-" + year;
         const std::string general = Digits(month, 2) + "-" + Digits(day, 2) + "-" + year + " ";  // a blank after
-        EXPECT_EQ(calendar::Date2Julian(plain), calendar::Date2Julian(general)) << plain;
-        EXPECT_EQ(calendar::DayOfYear(plain), calendar::DayOfYear(general)) << plain;
-        EXPECT_EQ(calendar::DayOfCentury(plain), calendar::DayOfCentury(general)) << plain;
+        ASSERT_EQ(Outcome([&] { return calendar::Date2Julian(plain); }),
+                  Outcome([&] { return calendar::Date2Julian(general); }))
+            << plain;
+        ASSERT_EQ(Outcome([&] { return calendar::DayOfYear(plain); }),
+                  Outcome([&] { return calendar::DayOfYear(general); }))
+            << plain;
+        ASSERT_EQ(Outcome([&] { return calendar::DayOfCentury(plain); }),
+                  Outcome([&] { return calendar::DayOfCentury(general); }))
+            << plain;
       }
     }
   }
