@@ -101,7 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
-    Check(testing_support::OnlyOwnControlBytes(renderer.Update(screen, screen.TakeEvents())));
+    // Rendered after some steps only, as the console layer does; the
+    // events of the others add up.
+    if ((operation & 0x40U) != 0) {
+      const auto cursor = (operation & 0x20U) != 0 ? trigger::TerminalRenderer::Cursor::kPlaceHidden
+                                                   : trigger::TerminalRenderer::Cursor::kLeaveHidden;
+      Check(testing_support::OnlyOwnControlBytes(std::string(renderer.Update(screen, screen.TakeEvents(), cursor))));
+    }
     const auto cursor = screen.Cursor();
     Check(cursor.row >= 1 && cursor.row <= ScreenModel::kRows);
     Check(cursor.column >= 1 && cursor.column <= ScreenModel::kWrapPending);
