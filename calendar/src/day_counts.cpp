@@ -7,13 +7,10 @@
 
 namespace calendar {
 
-std::int32_t DaysBetween(std::string_view first, std::string_view second) {
-  const std::int32_t a = Date2Julian(first);
-  const std::int32_t b = Date2Julian(second);
-  return a - b >= 0 ? a - b : b - a;
-}
-
 namespace {
+
+// The days between two day numbers, never negative.
+std::int32_t Apart(std::int32_t a, std::int32_t b) { return a - b >= 0 ? a - b : b - a; }
 
 // The day number of 12-31 of the year that MDY2Date writes for `year`: its
 // magnitude's last four digits, as Date2Julian then reads them.
@@ -28,34 +25,18 @@ std::int32_t LastDayOf(std::int16_t year) {
 std::int32_t DaysAfter(std::int16_t referenceYear, std::string_view dateText,
                        const std::optional<detail::DateFields>& plain) {
   const std::int32_t a = LastDayOf(referenceYear);
-  const std::int32_t b = plain ? detail::JulianOfFields(plain->month, plain->day, plain->year) : Date2Julian(dateText);
-  return a - b >= 0 ? a - b : b - a;
-}
-
-// The plain form with a year of 1584 to 9999: the reference is 12-31 of
-// exactly the year before and needs no refusal, and the count is the day
-// number's difference, worked out from the same steps as Date2Julian's.
-std::int32_t OrdinalOfPlainDate(const detail::DateFields& date) {
-  const auto yearPart = [](std::int32_t year) {
-    return (std::int32_t{146097} * (year / 100)) / 4 + (std::int32_t{1461} * (year % 100)) / 4;
-  };
-  // 12-31 of the year before counts from March of that year: 306 days in.
-  constexpr std::int32_t kLastDayOfTheYearBefore = (153 * 9 + 2) / 5 + 31;
-  const std::int32_t month = date.month;
-  const std::int32_t fromMarch =
-      month > 2 ? (153 * (month - 3) + 2) / 5 + date.day + yearPart(date.year) - yearPart(date.year - 1)
-                : (153 * (month + 9) + 2) / 5 + date.day;
-  const std::int32_t difference = fromMarch - kLastDayOfTheYearBefore;
-  return difference >= 0 ? difference : -difference;
+  return Apart(a, plain ? detail::JulianOfFields(plain->month, plain->day, plain->year) : Date2Julian(dateText));
 }
 
 }  // namespace
 
+std::int32_t DaysBetween(std::string_view first, std::string_view second) {
+  const std::int32_t a = Date2Julian(first);  // the first one first
+  return Apart(a, Date2Julian(second));
+}
+
 std::int16_t DayOfYear(std::string_view dateText) {
   const auto plain = detail::PlainDateFields(dateText);
-  if (plain && plain->year >= 1584) {
-    return static_cast<std::int16_t>(OrdinalOfPlainDate(*plain) & 0xFFFF);
-  }
   const std::int16_t year = plain ? plain->year : DateYear(dateText);
   // The last day of the year before, in 16-bit arithmetic.
   const auto yearBefore = static_cast<std::int16_t>(year - 1);

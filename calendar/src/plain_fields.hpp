@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "daytrigger/calendar.hpp"
+
 namespace calendar::detail {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -51,7 +53,26 @@ constexpr std::optional<TimeFields> PlainTimeFields(std::string_view text) {
 }
 
 // The day number of the fields, as Date2Julian computes it; refuses years
-// before 1583.
-[[nodiscard]] std::int32_t JulianOfFields(std::int16_t month, std::int16_t day, std::int16_t year);
+// before 1583. Inline, for the routines that take two day numbers at once.
+[[nodiscard]] inline std::int32_t JulianOfFields(std::int16_t month, std::int16_t day, std::int16_t year) {
+  if (year < 1583) {
+    throw Refusal("Date2Julian: Year is less than 1583");
+  }
+
+  // 16-bit steps. Month lies in -9..99 and year in 1583..32767, so nothing
+  // here leaves 16 bits and every dividend is non-negative.
+  if (month > 2) {
+    month = static_cast<std::int16_t>(month - 3);
+  } else {
+    month = static_cast<std::int16_t>(month + 9);
+    year = static_cast<std::int16_t>(year - 1);
+  }
+  const auto century = static_cast<std::int16_t>(year / 100);
+  const auto rest = static_cast<std::int16_t>(year % 100);
+  const auto inYear = static_cast<std::int16_t>((153 * month + 2) / 5 + day);
+
+  // 32-bit steps.
+  return (std::int32_t{146097} * century) / 4 + (std::int32_t{1461} * rest) / 4 + std::int32_t{inYear} + 1721119;
+}
 
 }  // namespace calendar::detail

@@ -29,7 +29,7 @@ using program_tests::ScratchDirectory;
 using testing_support::TerminalOptions;
 using testing_support::TmuxTerminal;
 
-constexpr const char* kLine = "\"This is Dummy File to Trigger a mail transfer, erase it after use\"\r\n";
+using program_tests::kMailTriggerLine;
 
 // Whether the process still runs (a zombie has ended).
 bool Running(int pid) {
@@ -67,7 +67,7 @@ TEST(ProgramsAmongJobs, HangupIgnoredAtStartStaysIgnoredAndTheRunFinishesWithout
   terminal.Close();  // the terminal goes away, as when its window is closed
   ASSERT_TRUE(WaitUntilEnded(pid, 30s));
   EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 12.0);
-  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kLine);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
 }
 
 TEST(ProgramsAmongJobs, ClosedStandardOutputIsARedirectedRunAndNoValueReachesTheTerminal) {
@@ -88,7 +88,7 @@ TEST(ProgramsAmongJobs, ClosedStandardOutputIsARedirectedRunAndNoValueReachesThe
   EXPECT_EQ(terminal.Screen(), testing_support::ScreenWith({}));  // a redirected run leaves it blank
   EXPECT_TRUE(terminal.Cursor().visible);
   EXPECT_TRUE(terminal.SettingsRestored());
-  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kLine);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
 }
 
 TEST(ProgramsAmongJobs, StoppedThenContinuedInTheBackgroundFinishesAndRestoresTheTerminal) {
@@ -109,7 +109,7 @@ TEST(ProgramsAmongJobs, StoppedThenContinuedInTheBackgroundFinishesAndRestoresTh
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   ASSERT_TRUE(terminal.WaitForExit(30s)) << "the run never finished in the background";
   EXPECT_EQ(terminal.ExitStatus(), 0);
-  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kLine);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
   EXPECT_EQ(terminal.Screen().at(6), std::string(14, ' ') + "This was a day you have selected to do a MAIL transfer");
   testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
 }

@@ -34,7 +34,7 @@ using program_tests::ReadBytes;
 using program_tests::ScratchDirectory;
 using program_tests::WriteBytes;
 
-constexpr const char* kLine = "\"This is Dummy File to Trigger a mail transfer, erase it after use\"\r\n";
+using program_tests::kMailTriggerLine;
 constexpr uid_t kOtherUser = 65534;  // nobody
 
 bool IsRoot() { return ::geteuid() == 0; }
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   WriteBytes(file, "old");
                                   const std::string second = scratch.File("second");
                                   EXPECT_EQ(::link(file.c_str(), second.c_str()), 0);
-                                  return [=] { EXPECT_EQ(ReadBytes(second), kLine); };
+                                  return [=] { EXPECT_EQ(ReadBytes(second), kMailTriggerLine); };
                                 },
                                 false},
                     // A file this run creates is written whatever mode the umask gives it.
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   const std::string file = scratch.File("MAILGET.TXT");
                                   return [=] {
                                     ::umask(previous);
-                                    EXPECT_EQ(ReadBytes(file), kLine);
+                                    EXPECT_EQ(ReadBytes(file), kMailTriggerLine);
                                     EXPECT_EQ(program_tests::Mode(file), 0400U);
                                   };
                                 },

@@ -27,6 +27,10 @@ struct Program {
 inline const Program kVorlidan{"vorlidan", VORLIDAN_PATH, "VORLIDAN", "MAILDAY1", "MAILGET.TXT", 69};
 inline const Program kBexmundo{"bexmundo", BEXMUNDO_PATH, "BEXMUNDO", "PACKDAY1", "PACKIT.TXT", 71};
 
+// What vorlidan's trigger file holds after a run on a chosen day.
+inline constexpr const char* kMailTriggerLine =
+    "\"This is Dummy File to Trigger a mail transfer, erase it after use\"\r\n";
+
 inline constexpr const char* kFriday = "2026-12-25 10:00:00";
 inline constexpr const char* kTuesday = "2026-12-22 10:00:00";
 

@@ -104,8 +104,7 @@ TEST(VorlidanInTerminal, ChosenDayShowsDaysScreenThenWritesTheFileAndShowsTheTri
   EXPECT_FALSE(std::filesystem::exists(directory.File("MAILGET.TXT")));  // not before the pause
   ExpectCleanEnd(terminal);
   EXPECT_EQ(terminal.Screen(), screens.trigger);
-  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")),
-            "\"This is Dummy File to Trigger a mail transfer, erase it after use\"\r\n");
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), program_tests::kMailTriggerLine);
   EXPECT_EQ(program_tests::Mode(directory.File("MAILGET.TXT")), 0640U);  // 0666 less the umask
 }
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 #include "trigger/out_of_memory.hpp"
 #include "trigger/posix_platform.hpp"
@@ -39,12 +38,9 @@ int RunDayTrigger(const TriggerSettings& settings) {
   const Platform platform{environment, localDate, clock, sleeper, triggerFile};
 
   TextScreen screen{settings.moduleName};
+  // From here a failed allocation ends through FatalError; none throws.
   const OutOfMemoryEndsThrough outOfMemory(screen);
-  try {
-    RunDayTrigger(settings, platform, screen);
-  } catch (const std::bad_alloc&) {
-    screen.FatalError(error::kOutOfStringSpace);
-  }
+  RunDayTrigger(settings, platform, screen);
   return screen.End();
 }
 

@@ -113,26 +113,17 @@ void TerminalBytes::AppendNumber(int value) {
   }
 }
 
-// One way of bringing the terminal up to date, on a copy of what it shows,
-// with what it costs.
+// One way of bringing the terminal up to date, on a copy of what it shows;
+// what it costs is the bytes it has sent.
 struct TerminalRenderer::Pass {
   const TerminalRenderer& renderer;
   Shown shown;
   TerminalCursor cursor;
   TerminalBytes* out;
-  int budget;  // a way that costs more is given up
-  int cost = 0;
+  std::size_t budget;  // a way that costs more is given up
 
-  [[nodiscard]] bool OverBudget() const { return cost > budget; }
-
-  void Send(std::string_view bytes) {
-    cost += static_cast<int>(bytes.size());
-    out->Append(bytes);
-  }
-  void SendCounted(int count, char final) {
-    cost += CountedCost(count);
-    AppendCounted(*out, count, final);
-  }
+  [[nodiscard]] std::size_t Cost() const { return out->View().size(); }
+  [[nodiscard]] bool OverBudget() const { return Cost() > budget; }
 
   // A relative move needs a known column on the same row and no wrap pending.
   [[nodiscard]] bool OnRow(int row) const {
@@ -156,9 +147,8 @@ struct TerminalRenderer::Pass {
       return;
     }
     if (OnRow(row) && CountedCost(std::abs(column - cursor.column)) <= PositionCost(row, column)) {
-      SendCounted(std::abs(column - cursor.column), column > cursor.column ? 'C' : 'D');
+      AppendCounted(*out, std::abs(column - cursor.column), column > cursor.column ? 'C' : 'D');
     } else {
-      cost += PositionCost(row, column);
       AppendPosition(*out, row, column);
     }
     cursor = {true, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)};
@@ -167,16 +157,15 @@ struct TerminalRenderer::Pass {
   // Scrolls rows 1 to `bottom` up by `count` rows within a scroll region,
   // so that what the program never wrote moves along with the rest.
   void Scroll(int bottom, int count) {
-    Send("\x1b[1;");
-    cost += Digits(bottom) + 1;
+    out->Append("\x1b[1;");
     out->AppendNumber(bottom);
     out->Append('r');
     cursor = {true, 1, 1};  // setting the region homes the cursor
     MoveTo(bottom, 1);
     for (int k = 0; k < count; ++k) {
-      Send(kIndex);
+      out->Append(kIndex);
     }
-    Send(kResetMargins);
+    out->Append(kResetMargins);
     cursor = {true, 1, 1};
     for (int row = 1; row <= ScreenModel::kTextWindowRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
@@ -187,7 +176,7 @@ struct TerminalRenderer::Pass {
   }
 
   void EraseDisplay() {
-    Send(kEraseDisplay);
+    out->Append(kEraseDisplay);
     shown.fill(kBlank);
   }
 
@@ -301,14 +290,14 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
     switch (step[column]) {
       case Step::kGlyph: {
         const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
-        Send(Glyph(wanted.byte, renderer.utf8_));
+        out->Append(Glyph(wanted.byte, renderer.utf8_));
         shown[Index(row, column)] = wanted;
         ++column;
         cursor.column = static_cast<std::int16_t>(column);  // past the right edge: a wrap is pending
         break;
       }
       case Step::kErase: {
-        SendCounted(count[column], 'X');
+        AppendCounted(*out, count[column], 'X');
         for (int k = column; k < column + count[column]; ++k) {
           shown[Index(row, k)] = kBlank;
         }
@@ -322,7 +311,7 @@ void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
         break;
       }
       case Step::kEraseLine:
-        Send(kEraseLineEnd);
+        out->Append(kEraseLineEnd);
         for (int k = column; k <= width; ++k) {
           shown[Index(row, k)] = kBlank;
         }
@@ -411,12 +400,12 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
 
   // Each way is sent into a buffer of its own; the cheapest is kept, and a
   // way that costs more than the cheapest so far is given up.
-  constexpr int kUnbounded = 1 << 30;
-  int cheapest = kUnbounded;
+  constexpr std::size_t kUnbounded = TerminalBytes::kCapacity + 1;
+  std::size_t cheapest = kUnbounded;
   int kept = -1;
   std::array<Pass, 2> passes{Pass{*this, shown_, cursor_, bytes_.data(), kUnbounded},
                              Pass{*this, shown_, cursor_, &bytes_[1], kUnbounded}};
-  bool fresh[2] = {true, true};
+  bool fresh[2] = {true, true};  // still a copy of what the terminal shows
   for (const Way way : ways) {
     if (!allowed(way)) {
       continue;
@@ -426,7 +415,6 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
     if (!fresh[slot]) {
       pass.shown = shown_;
       pass.cursor = cursor_;
-      pass.cost = 0;
     }
     fresh[slot] = false;
     pass.budget = cheapest;
@@ -446,8 +434,8 @@ std::string_view TerminalRenderer::Update(const ScreenModel& model, const Screen
       const CursorPosition at = model.PlacedCursor();
       pass.MoveTo(at.row, std::min<int>(at.column, kColumns));
     }
-    if (pass.cost < cheapest) {
-      cheapest = pass.cost;
+    if (pass.Cost() < cheapest) {
+      cheapest = pass.Cost();
       kept = static_cast<int>(slot);
     }
   }

@@ -79,8 +79,7 @@ void ShowCursor() noexcept {
 // Leaves the terminal as a normal end does, then ends the process by the
 // same signal, so that whoever waits for it sees how it ended.
 void EndBySignal(int signalNumber) {
-  RestoreSettings();
-  ShowCursor();
+  EndAtOnce();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -52,30 +52,28 @@ struct TerminalSize {
   std::int16_t columns = ScreenModel::kColumns;
 };
 
-// The terminal's size, or 80x25 when it answers none.
-TerminalSize SizeOf(int fd) {
+// The size the terminal answers, if it answers one.
+std::optional<TerminalSize> AnsweredSize(int fd) {
   winsize size{};
-  TerminalSize answer;
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    answer.rows = static_cast<std::int16_t>(size.ws_row > 999 ? 999 : size.ws_row);
-    answer.columns = static_cast<std::int16_t>(size.ws_col > 999 ? 999 : size.ws_col);
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
   }
-  return answer;
+  return TerminalSize{static_cast<std::int16_t>(size.ws_row > 999 ? 999 : size.ws_row),
+                      static_cast<std::int16_t>(size.ws_col > 999 ? 999 : size.ws_col)};
 }
+
+// The terminal's size, or 80x25 when it answers none.
+TerminalSize SizeOf(int fd) { return AnsweredSize(fd).value_or(TerminalSize{}); }
 
 // A terminal that cannot be drawn on: one that says it is dumb, or one that
 // names no type and answers no size (a bare serial line, say). It gets the
 // plain stream of a redirected run and never an escape sequence.
 bool IsPlainTerminal(int fd) {
   const char* type = std::getenv("TERM");
-  if (type != nullptr && std::string_view(type) == "dumb") {
-    return true;
-  }
   if (type != nullptr && *type != '\0') {
-    return false;
+    return std::string_view(type) == "dumb";
   }
-  winsize size{};
-  return ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0;
+  return !AnsweredSize(fd).has_value();
 }
 
 void SleepMilliseconds(long milliseconds) {
