@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "support/control_bytes.hpp"
+#include "support/string_sink.hpp"
 #include "trigger/redirected_stream.hpp"
 #include "trigger/screen_model.hpp"
 #include "trigger/terminal_renderer.hpp"
@@ -106,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((operation & 0x40U) != 0) {
       const auto cursor = (operation & 0x20U) != 0 ? trigger::TerminalRenderer::Cursor::kPlaceHidden
                                                    : trigger::TerminalRenderer::Cursor::kLeaveHidden;
-      Check(testing_support::OnlyOwnControlBytes(std::string(renderer.Update(screen, screen.TakeEvents(), cursor))));
+      testing_support::StringSink sink;
+      renderer.Update(screen, screen.TakeEvents(), cursor, sink);
+      Check(testing_support::OnlyOwnControlBytes(sink.bytes));
     }
     const auto cursor = screen.Cursor();
     Check(cursor.row >= 1 && cursor.row <= ScreenModel::kRows);

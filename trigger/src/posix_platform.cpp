@@ -36,14 +36,16 @@ std::int64_t MonotonicClock::ReadHundredths() { return MonotonicNanoseconds() / 
 
 // Sleeps until the hundredth begins, not a hundredth more: the reading
 // taken then is the first that shows it. The sleep is relative (an absolute
-// deadline is not kept under time-faking libraries), and one cut short by a
-// signal is taken up again from a new reading.
+// deadline is not kept under time-faking libraries); one cut short by a
+// signal returns early, so that the caller can act on the signal.
 void MonotonicSleeper::SleepUntil(std::int64_t hundredth) {
   const std::int64_t target = hundredth * 10'000'000;
   for (std::int64_t now = MonotonicNanoseconds(); now < target; now = MonotonicNanoseconds()) {
     const std::int64_t rest = target - now;
     const timespec interval{static_cast<time_t>(rest / 1'000'000'000), static_cast<long>(rest % 1'000'000'000)};
-    ::clock_nanosleep(CLOCK_MONOTONIC, 0, &interval, nullptr);
+    if (::clock_nanosleep(CLOCK_MONOTONIC, 0, &interval, nullptr) == EINTR) {
+      return;
+    }
   }
 }
 

@@ -4,7 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "trigger/glyphs.hpp"
+
 namespace trigger {
+
+void RedirectedStream::Put(std::string& out, char byte) const {
+  const auto value = static_cast<std::uint8_t>(byte);
+  if (showsGlyphs_ && (value < 32 || value >= 127)) {
+    out += Glyph(value, utf8_);
+  } else {
+    out += byte;
+  }
+}
 
 void RedirectedStream::LineEnd(std::string& out) {
   out += "\r\n";
@@ -25,16 +36,16 @@ std::string RedirectedStream::Write(std::string_view text, bool endsLine) {
         LineEnd(out);
         break;
       case '\t':
-        out += c;
+        Put(out, c);
         column_ = ((column_ - 1) / 8 + 1) * 8 + 1;
         break;
       case '\v':
       case '\f':
-        out += c;
+        Put(out, c);
         column_ = 1;
         break;
       default:
-        out += c;
+        Put(out, c);
         ++column_;
         break;
     }

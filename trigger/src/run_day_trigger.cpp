@@ -60,16 +60,20 @@ std::string TriggerLine(std::string_view triggerText) {
   return line;
 }
 
-void Pause(Clock& clock, Sleeper& sleeper) {
+void Pause(Clock& clock, Sleeper& sleeper, Console& console) {
   constexpr auto kPauseHundredths = static_cast<std::int64_t>(PauseSeconds * 100);
   static_assert(static_cast<double>(kPauseHundredths) == PauseSeconds * 100, "a whole number of hundredths");
   const std::int64_t start = clock.ReadHundredths();
   // The first reading more than the pause after the start reading.
   const std::int64_t end = start + kPauseHundredths + 1;
-  std::int64_t now = start;
-  while (now - start <= kPauseHundredths) {
+  for (;;) {
     sleeper.SleepUntil(end);
-    now = clock.ReadHundredths();
+    if (clock.ReadHundredths() - start > kPauseHundredths) {
+      return;
+    }
+    // Cut short by a signal: the program was stopped and continued, or its
+    // terminal resized; the screen is shown again at once if it was lost.
+    console.ShowScreen();
   }
 }
 
@@ -102,7 +106,7 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
 
   DrawScreen(settings.daysScreen, values, console);
   console.ShowScreen();
-  Pause(platform.clock, platform.sleeper);
+  Pause(platform.clock, platform.sleeper, console);
 
   // Equal means the same length and bytes; an empty chosen day equals nothing.
   const bool chosen = std::any_of(values.chosenDays.begin(), values.chosenDays.end(),
@@ -123,7 +127,7 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
     DrawScreen(settings.skipScreen, values, console);
   }
   console.ShowScreen();
-  Pause(platform.clock, platform.sleeper);
+  Pause(platform.clock, platform.sleeper, console);
 }
 
 }  // namespace trigger

@@ -31,7 +31,6 @@ void ScreenModel::Clear() {
   allKnown_ = true;
   events_.touched = true;
   events_.cleared = true;
-  events_.changedRows = kAllRows;
 }
 
 bool ScreenModel::MoveCursor(std::int16_t row, std::int16_t column) {
@@ -54,8 +53,6 @@ void ScreenModel::LineEnd() {
     std::copy(window + kColumns, windowEnd, window);
     std::fill(windowEnd - kColumns, windowEnd, kBlank);
     cursor_.row = kTextWindowRows;
-    ++events_.scrolls;
-    events_.changedRows |= kAllRows & ~(RowSet{1} << (kRows - 1));
   } else {
     ++cursor_.row;
   }
@@ -72,7 +69,6 @@ void ScreenModel::PutByte(std::uint8_t byte) {
     LineEnd();  // a wrap: the terminal's cursor does not follow it
   }
   CellAt(cursor_.row, cursor_.column) = Cell{byte, kNormalAttribute, true};
-  RowChanged(cursor_.row);
   ++cursor_.column;
 }
 

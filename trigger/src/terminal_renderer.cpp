@@ -1,10 +1,8 @@
 #include "trigger/terminal_renderer.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -13,8 +11,6 @@
 namespace trigger {
 namespace {
 
-using RowSet = ScreenModel::RowSet;
-
 constexpr Cell kBlank{' ', kNormalAttribute, true};
 constexpr std::int16_t kColumns = ScreenModel::kColumns;
 
@@ -22,15 +18,19 @@ constexpr std::int16_t kColumns = ScreenModel::kColumns;
 // form (a parameter of 1 left out):
 constexpr std::string_view kHideCursor = "\x1b[?25l";  // DECTCEM off
 constexpr std::string_view kShowCursor = "\x1b[?25h";  // DECTCEM on
-constexpr std::string_view kNormal = "\x1b[m";         // SGR 0
+// The state that the drawing relies on, whatever an earlier program left:
+// origin mode off, no scroll region (DECSTBM without parameters), insert
+// mode off (IRM), ASCII in G0 (SCS) and G0 shifted in (SI).
+constexpr std::string_view kTerminalReset =
+    "\x1b[?6l"
+    "\x1b[r"
+    "\x1b[4l"
+    "\x1b(B"
+    "\x0f";
+constexpr std::string_view kNormal = "\x1b[m";         // SGR 0: what an erase paints with
 constexpr std::string_view kEraseDisplay = "\x1b[2J";  // ED 2
 constexpr std::string_view kEraseLineEnd = "\x1b[K";   // EL 0
-constexpr std::string_view kIndex =
-    "\x1b"
-    "D";                                              // IND: a line feed that no output setting changes
-constexpr std::string_view kResetMargins = "\x1b[r";  // DECSTBM: whole screen, cursor home
-// and, with a count: CUP "ESC[r;cH", CUF "ESC[nC", CUB "ESC[nD",
-// ECH "ESC[nX", DECSTBM "ESC[1;br".
+// and, with a count: CUP "ESC[r;cH", CUF "ESC[nC".
 
 int Digits(int value) {
   int digits = 1;
@@ -41,16 +41,8 @@ int Digits(int value) {
   return digits;
 }
 
-// CSI n F, n = 1 left out: CUF, CUB, ECH.
-int CountedCost(int count) { return count == 1 ? 3 : 3 + Digits(count); }
-
-void AppendCounted(TerminalBytes& out, int count, char final) {
-  out.Append("\x1b[");
-  if (count != 1) {
-    out.AppendNumber(count);
-  }
-  out.Append(final);
-}
+// CUF "ESC[nC", n = 1 left out.
+int ForwardCost(int count) { return count == 1 ? 3 : 3 + Digits(count); }
 
 int PositionCost(int row, int column) {
   if (column == 1) {
@@ -59,284 +51,65 @@ int PositionCost(int row, int column) {
   return 4 + Digits(row) + Digits(column);
 }
 
-void AppendPosition(TerminalBytes& out, int row, int column) {
-  out.Append("\x1b[");
-  if (column == 1) {
-    if (row != 1) {
-      out.AppendNumber(row);
-    }
-  } else {
-    out.AppendNumber(row);
-    out.Append(';');
-    out.AppendNumber(column);
-  }
-  out.Append('H');
-}
-
 constexpr std::size_t Index(int row, int column) {
   return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
 }
 
 bool IsBlank(const Cell& cell) { return cell.known && cell.byte == ' '; }
 
-// Values for the columns of one row, indexed 0 to 81 by column; left
-// uninitialised, for every changed row fills what it reads.
-template <typename T>
-class PerColumn {
- public:
-  T& operator[](int column) { return values_[static_cast<std::size_t>(column)]; }
-
- private:
-  std::array<T, kColumns + 2> values_;
-};
-
 }  // namespace
 
-void TerminalBytes::Append(std::string_view bytes) {
-  // The capacity holds the longest render; should it ever not, the rest is
-  // left out rather than written past the end.
-  const std::size_t room = kCapacity - size_;
-  const std::size_t count = bytes.size() < room ? bytes.size() : room;
-  std::copy_n(bytes.data(), count, bytes_.data() + size_);
-  size_ += count;
-}
+// The render's bytes, gathered in the renderer's room and sent on to the
+// sink whenever the room is full and at the end.
+class TerminalRenderer::Output {
+ public:
+  Output(std::array<char, kRoom>& room, ByteSink& sink) : room_(room), sink_(sink) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { Flush(); }
 
-void TerminalBytes::AppendNumber(int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && count < 11);
-  while (count > 0) {
-    Append(digits[--count]);
-  }
-}
-
-// One way of bringing the terminal up to date, on a copy of what it shows;
-// what it costs is the bytes it has sent.
-struct TerminalRenderer::Pass {
-  const TerminalRenderer& renderer;
-  Shown shown;
-  TerminalCursor cursor;
-  TerminalBytes* out;
-  std::size_t budget;  // a way that costs more is given up
-
-  [[nodiscard]] std::size_t Cost() const { return out->View().size(); }
-  [[nodiscard]] bool OverBudget() const { return Cost() > budget; }
-
-  // A relative move needs a known column on the same row and no wrap pending.
-  [[nodiscard]] bool OnRow(int row) const {
-    return cursor.known && cursor.row == row && cursor.column <= renderer.terminalColumns_;
-  }
-
-  [[nodiscard]] int MoveCost(int row, int column) const {
-    if (OnRow(row)) {
-      if (column == cursor.column) {
-        return 0;
+  void Append(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (size_ == kRoom) {
+        Flush();
       }
-      const int relative =
-          column > cursor.column ? CountedCost(column - cursor.column) : CountedCost(cursor.column - column);
-      return std::min(relative, PositionCost(row, column));
+      const std::size_t count = std::min(bytes.size(), kRoom - size_);
+      std::copy_n(bytes.data(), count, room_.data() + size_);
+      size_ += count;
+      bytes.remove_prefix(count);
     }
-    return PositionCost(row, column);
   }
-
-  void MoveTo(int row, int column) {
-    if (OnRow(row) && column == cursor.column) {
-      return;
+  void Append(char byte) { Append(std::string_view(&byte, 1)); }
+  void AppendNumber(int value) {
+    char digits[12];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && count < 11);
+    while (count > 0) {
+      Append(digits[--count]);
     }
-    if (OnRow(row) && CountedCost(std::abs(column - cursor.column)) <= PositionCost(row, column)) {
-      AppendCounted(*out, std::abs(column - cursor.column), column > cursor.column ? 'C' : 'D');
-    } else {
-      AppendPosition(*out, row, column);
-    }
-    cursor = {true, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)};
   }
-
-  // Scrolls rows 1 to `bottom` up by `count` rows within a scroll region,
-  // so that what the program never wrote moves along with the rest.
-  void Scroll(int bottom, int count) {
-    out->Append("\x1b[1;");
-    out->AppendNumber(bottom);
-    out->Append('r');
-    cursor = {true, 1, 1};  // setting the region homes the cursor
-    MoveTo(bottom, 1);
-    for (int k = 0; k < count; ++k) {
-      out->Append(kIndex);
-    }
-    out->Append(kResetMargins);
-    cursor = {true, 1, 1};
-    for (int row = 1; row <= ScreenModel::kTextWindowRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const int source = row + count;
-        shown[Index(row, column)] = source <= bottom ? shown[Index(source, column)] : kBlank;
-      }
+  void Flush() {
+    if (size_ > 0) {
+      sink_.Send(std::string_view(room_.data(), size_));
+      size_ = 0;
     }
   }
 
-  void EraseDisplay() {
-    out->Append(kEraseDisplay);
-    shown.fill(kBlank);
-  }
-
-  void DrawRow(const ScreenModel& model, int row);
+ private:
+  std::array<char, kRoom>& room_;
+  ByteSink& sink_;
+  std::size_t size_ = 0;
 };
-
-// The cheapest bytes, found by dynamic programming over the columns, that
-// make every known cell of the row show what the model holds. A state is
-// the cursor standing at a column with everything to its left done; from
-// there the next step is a glyph, an erasure of blanks (ECH, or EL to the
-// line's end), or a move to the next cell that differs.
-void TerminalRenderer::Pass::DrawRow(const ScreenModel& model, int row) {
-  const int width = renderer.visibleColumns_;
-  const int last = width + 1;
-  // Erasing to the end of the line reaches the terminal's right edge: only
-  // where that edge is the screen's own.
-  const bool lineEndIsOurs = renderer.terminalColumns_ <= kColumns;
-
-  // A row that shows just what it should needs nothing (Cell has no
-  // padding, so equal bytes are equal cells).
-  static_assert(sizeof(Cell) == 3);
-  if (std::memcmp(model.Row(static_cast<std::int16_t>(row)), shown.data() + Index(row, 1),
-                  static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
-    return;
-  }
-  // Filled from the right for columns 1 to width; width + 1 is the end.
-  PerColumn<bool> differs;
-  PerColumn<int> nextDiffering;  // 0: none from here on
-  PerColumn<int> blanksFrom;     // known blanks in a row
-  PerColumn<int> glyphBytes;     // 0: not known
-  // An erasure is worth ending only just after a differing cell that ends
-  // a stretch of them (or the blanks): one that goes further erases nothing
-  // more that needs it. The next such end from each column:
-  PerColumn<int> nextErasureEnd;
-  differs[width + 1] = false;
-  nextDiffering[width + 1] = 0;
-  blanksFrom[width + 1] = 0;
-  nextErasureEnd[width + 1] = 0;
-  for (int column = width; column >= 1; --column) {
-    const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
-    const Cell& now = shown[Index(row, column)];
-    differs[column] = wanted.known && !(now.known && now.byte == wanted.byte);
-    nextDiffering[column] = differs[column] ? column : nextDiffering[column + 1];
-    blanksFrom[column] = IsBlank(wanted) ? blanksFrom[column + 1] + 1 : 0;
-    glyphBytes[column] = wanted.known ? renderer.glyphBytes_[wanted.byte] : 0;
-    const bool endsAStretch = differs[column] && (!differs[column + 1] || blanksFrom[column + 1] == 0);
-    nextErasureEnd[column] = endsAStretch ? column : nextErasureEnd[column + 1];
-  }
-  const int first = nextDiffering[1];
-  if (first == 0) {
-    return;
-  }
-
-  enum class Step : std::uint8_t { kDone, kGlyph, kErase, kEraseLine, kMove };
-  // Set for every column from the start on before it is read.
-  PerColumn<int> best;
-  PerColumn<Step> step;
-  PerColumn<int> count;  // of an erasure
-  best[last] = 0;
-  step[last] = Step::kDone;
-  for (int column = width; column >= std::max(1, first - 4); --column) {
-    if (nextDiffering[column] == 0) {
-      best[column] = 0;
-      step[column] = Step::kDone;
-      continue;
-    }
-    int choice = 1 << 30;
-    if (glyphBytes[column] > 0) {
-      choice = glyphBytes[column] + best[column + 1];
-      step[column] = Step::kGlyph;
-    }
-    const int runEnd = column + blanksFrom[column] - 1;
-    for (int end = nextErasureEnd[column]; end != 0 && end <= runEnd; end = nextErasureEnd[end + 1]) {
-      const int n = end - column + 1;
-      const int next = end < width ? nextDiffering[end + 1] : 0;
-      const int erase = CountedCost(n) + (next == 0 ? 0 : CountedCost(next - column) + best[next]);
-      if (erase < choice) {
-        choice = erase;
-        step[column] = Step::kErase;
-        count[column] = n;
-      }
-    }
-    if (lineEndIsOurs && blanksFrom[column] == width - column + 1 && 3 < choice) {
-      choice = 3;
-      step[column] = Step::kEraseLine;
-    }
-    if (const int next = nextDiffering[column]; next > column && CountedCost(next - column) + best[next] < choice) {
-      choice = CountedCost(next - column) + best[next];
-      step[column] = Step::kMove;
-    }
-    best[column] = choice;
-  }
-
-  // Where to begin: at the first differing cell, or a little before it when
-  // the move there and the glyphs up to it cost less.
-  int start = first;
-  int startCost = MoveCost(row, first) + best[first];
-  for (int column = first - 1; column >= std::max(1, first - 4); --column) {
-    if (!model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)).known) {
-      break;
-    }
-    if (MoveCost(row, column) + best[column] < startCost) {
-      start = column;
-      startCost = MoveCost(row, column) + best[column];
-    }
-  }
-
-  MoveTo(row, start);
-  int column = start;
-  while (column <= width && step[column] != Step::kDone) {
-    switch (step[column]) {
-      case Step::kGlyph: {
-        const Cell& wanted = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
-        out->Append(Glyph(wanted.byte, renderer.utf8_));
-        shown[Index(row, column)] = wanted;
-        ++column;
-        cursor.column = static_cast<std::int16_t>(column);  // past the right edge: a wrap is pending
-        break;
-      }
-      case Step::kErase: {
-        AppendCounted(*out, count[column], 'X');
-        for (int k = column; k < column + count[column]; ++k) {
-          shown[Index(row, k)] = kBlank;
-        }
-        const int erasedTo = column + count[column];
-        const int next = erasedTo <= width ? nextDiffering[erasedTo] : 0;
-        if (next == 0) {
-          return;
-        }
-        MoveTo(row, next);
-        column = next;
-        break;
-      }
-      case Step::kEraseLine:
-        out->Append(kEraseLineEnd);
-        for (int k = column; k <= width; ++k) {
-          shown[Index(row, k)] = kBlank;
-        }
-        return;
-      case Step::kMove:
-        MoveTo(row, nextDiffering[column]);
-        column = nextDiffering[column];
-        break;
-      case Step::kDone:
-        break;
-    }
-  }
-}
 
 TerminalRenderer::TerminalRenderer(std::int16_t terminalRows, std::int16_t terminalColumns, bool utf8)
     : terminalRows_(terminalRows),
       terminalColumns_(terminalColumns),
       visibleRows_(std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows)),
       visibleColumns_(std::clamp<std::int16_t>(terminalColumns, 0, kColumns)),
-      utf8_(utf8) {
-  for (int byte = 0; byte < 256; ++byte) {
-    glyphBytes_[static_cast<std::size_t>(byte)] =
-        static_cast<std::uint8_t>(Glyph(static_cast<std::uint8_t>(byte), utf8).size());
-  }
-}
+      utf8_(utf8) {}
 
 void TerminalRenderer::Resize(std::int16_t terminalRows, std::int16_t terminalColumns) {
   terminalRows_ = terminalRows;
@@ -344,110 +117,192 @@ void TerminalRenderer::Resize(std::int16_t terminalRows, std::int16_t terminalCo
   visibleRows_ = std::clamp<std::int16_t>(terminalRows, 0, ScreenModel::kRows);
   visibleColumns_ = std::clamp<std::int16_t>(terminalColumns, 0, kColumns);
   shown_.fill(Cell{});  // nothing of what the terminal shows now is known
-  nothingShownKnown_ = true;
   cursor_.known = false;
+  erasedAtThisSize_ = false;
   redrawAll_ = true;
 }
 
-std::string_view TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Events& events, Cursor cursor) {
-  if (!started_ && !events.touched && !redrawAll_) {
-    return {};  // no screen operation yet: the terminal is left as it was
+// CUP, or CUF where the cursor stands on the row, to its left, and that is
+// shorter.
+void TerminalRenderer::MoveTo(Output& out, int row, int column) {
+  const bool onRow = cursor_.known && cursor_.row == row && cursor_.column <= terminalColumns_;
+  if (onRow && column == cursor_.column) {
+    return;
   }
-  // What every way begins with: the cursor hidden and the normal attribute
-  // on the first render, and the bells.
-  TerminalBytes& prefix = bytes_[2];
-  prefix.Clear();
-  if (!started_) {
-    prefix.Append(kHideCursor);
-    prefix.Append(kNormal);
-    started_ = true;
-  }
-  for (int k = 0; k < std::min(events.bells, 1000); ++k) {
-    prefix.Append('\a');
-  }
-
-  const RowSet rows = events.changedRows | (redrawAll_ ? ScreenModel::kAllRows : 0);
-  const int scrolls = std::min(events.scrolls, static_cast<int>(ScreenModel::kTextWindowRows));
-  const int windowBottom = std::min<int>(visibleRows_, ScreenModel::kTextWindowRows);
-  // Once the screen was cleared, every cell is the program's own.
-  const bool allKnown = model.AllKnown();
-
-  // The ways worth comparing: the rows as they are; after erasing the whole
-  // display (only when the terminal has no cells beyond the screen's and
-  // every cell is known); after scrolling the text window (needed while
-  // cells the program never wrote must move with it; else only worth trying
-  // on a terminal 80 columns wide when no clear came since the last render).
-  enum class Way { kRows, kErased, kScrolled };
-  const bool noCellsButOurs = terminalRows_ <= ScreenModel::kRows && terminalColumns_ <= kColumns;
-  const bool canSkipScroll = scrolls == 0 || allKnown;
-  // The likely cheapest first, so that the others are given up early.
-  const Way ways[] = {Way::kErased, Way::kRows, Way::kScrolled};
-  const auto allowed = [&](Way way) {
-    switch (way) {
-      case Way::kRows:
-        // Where the terminal shows nothing known, every cell would need
-        // drawing or erasing: one erase of the display is never dearer. (On
-        // a terminal without a row of the text window, the only way left.)
-        return (canSkipScroll && !(nothingShownKnown_ && noCellsButOurs && allKnown)) || windowBottom <= 0;
-      case Way::kErased:
-        return canSkipScroll && noCellsButOurs && allKnown && (events.cleared || redrawAll_);
-      case Way::kScrolled:
-        return scrolls > 0 && windowBottom > 0 &&
-               (!canSkipScroll || (terminalColumns_ == kColumns && !events.cleared && !redrawAll_));
+  if (onRow && column > cursor_.column && ForwardCost(column - cursor_.column) < PositionCost(row, column)) {
+    out.Append("\x1b[");
+    if (column - cursor_.column != 1) {
+      out.AppendNumber(column - cursor_.column);
     }
-    return false;
+    out.Append('C');
+  } else {
+    out.Append("\x1b[");
+    if (column != 1) {
+      out.AppendNumber(row);
+      out.Append(';');
+      out.AppendNumber(column);
+    } else if (row != 1) {
+      out.AppendNumber(row);
+    }
+    out.Append('H');
+  }
+  cursor_ = {true, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)};
+}
+
+// One row, in the manner of a plain row diff. A cell needs drawing when the
+// model knows it and the terminal shows something else; a cell that the
+// model does not know (what was there before the program) is never drawn
+// over, except that one the renderer itself drew earlier is blanked, since
+// it no longer holds what the model has there.
+void TerminalRenderer::DrawRow(Output& out, const ScreenModel& model, int row) {
+  const int width = visibleColumns_;
+  // A row that shows just what it should needs nothing (Cell has no
+  // padding, so equal bytes are equal cells).
+  static_assert(sizeof(Cell) == 3);
+  if (std::memcmp(model.Row(static_cast<std::int16_t>(row)), shown_.data() + Index(row, 1),
+                  static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
+    return;
+  }
+  const auto wanted = [&](int column) -> const Cell& {
+    return model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+  };
+  // What the cell must show: the model's cell, a blank over one the
+  // renderer drew, or nothing (a cell to be left alone).
+  const auto target = [&](int column) -> const Cell* {
+    const Cell& cell = wanted(column);
+    if (cell.known) {
+      return &cell;
+    }
+    return shown_[Index(row, column)].known ? &kBlank : nullptr;
+  };
+  const auto needs = [&](int column) {
+    const Cell* cell = target(column);
+    const Cell& now = shown_[Index(row, column)];
+    return cell != nullptr && !(now.known && now.byte == cell->byte);
   };
 
-  // Each way is sent into a buffer of its own; the cheapest is kept, and a
-  // way that costs more than the cheapest so far is given up.
-  constexpr std::size_t kUnbounded = TerminalBytes::kCapacity + 1;
-  std::size_t cheapest = kUnbounded;
-  int kept = -1;
-  std::array<Pass, 2> passes{Pass{*this, shown_, cursor_, bytes_.data(), kUnbounded},
-                             Pass{*this, shown_, cursor_, &bytes_[1], kUnbounded}};
-  bool fresh[2] = {true, true};  // still a copy of what the terminal shows
-  for (const Way way : ways) {
-    if (!allowed(way)) {
+  int first = 1;
+  while (first <= width && !needs(first)) {
+    ++first;
+  }
+  if (first > width) {
+    return;
+  }
+  int last = width;
+  while (!needs(last)) {
+    --last;
+  }
+  // The blank tail: known blanks from `tail` to the edge. Erasing it to the
+  // line's end reaches the terminal's right edge, so only where that edge
+  // is the screen's or the display was erased at this size.
+  int tail = width + 1;
+  while (tail > 1 && IsBlank(wanted(tail - 1))) {
+    --tail;
+  }
+  const bool lineEndIsOurs = terminalColumns_ <= kColumns || erasedAtThisSize_;
+  const int eraseFrom = std::max(tail, first);
+  const bool erases =
+      lineEndIsOurs && eraseFrom <= last && last - eraseFrom + 1 > static_cast<int>(kEraseLineEnd.size());
+  const int drawTo = erases ? eraseFrom - 1 : last;
+
+  MoveTo(out, row, first);
+  int column = first;
+  while (column <= drawTo) {
+    if (needs(column)) {
+      const Cell& cell = *target(column);
+      if (cursor_.column != column) {
+        MoveTo(out, row, column);
+      }
+      out.Append(Glyph(cell.byte, utf8_));
+      shown_[Index(row, column)] = cell;
+      ++column;
+      cursor_.column = static_cast<std::int16_t>(column);  // past the right edge: a wrap is pending
       continue;
     }
-    const auto slot = static_cast<std::size_t>(kept == 0 ? 1 : 0);
-    Pass& pass = passes[slot];
-    if (!fresh[slot]) {
-      pass.shown = shown_;
-      pass.cursor = cursor_;
+    // An unchanged gap up to the next cell that needs drawing: written
+    // again where that is shorter than a move over it, and where every
+    // cell of it may be drawn.
+    int next = column;
+    int rewrite = 0;
+    bool mayRewrite = true;
+    while (next <= drawTo && !needs(next)) {
+      const Cell* cell = target(next);
+      mayRewrite = mayRewrite && cell != nullptr;
+      rewrite += cell != nullptr ? static_cast<int>(Glyph(cell->byte, utf8_).size()) : 0;
+      ++next;
     }
-    fresh[slot] = false;
-    pass.budget = cheapest;
-    pass.out->Clear();
-    pass.out->Append(prefix.View());
-    if (way == Way::kErased) {
-      pass.EraseDisplay();
-    } else if (way == Way::kScrolled) {
-      pass.Scroll(windowBottom, scrolls);
+    if (next > drawTo) {
+      break;
     }
-    for (int row = 1; row <= visibleRows_ && !pass.OverBudget(); ++row) {
-      if ((rows & (RowSet{1} << (row - 1))) != 0 || way == Way::kErased) {
-        pass.DrawRow(model, row);
+    if (mayRewrite && rewrite <= ForwardCost(next - column)) {
+      for (; column < next; ++column) {
+        out.Append(Glyph(target(column)->byte, utf8_));
       }
-    }
-    if (cursor != Cursor::kLeaveHidden) {
-      const CursorPosition at = model.PlacedCursor();
-      pass.MoveTo(at.row, std::min<int>(at.column, kColumns));
-    }
-    if (pass.Cost() < cheapest) {
-      cheapest = pass.Cost();
-      kept = static_cast<int>(slot);
+      cursor_.column = static_cast<std::int16_t>(column);
+    } else {
+      MoveTo(out, row, next);
+      column = next;
     }
   }
-  shown_ = passes[static_cast<std::size_t>(kept)].shown;
-  cursor_ = passes[static_cast<std::size_t>(kept)].cursor;
+  if (erases) {
+    MoveTo(out, row, eraseFrom);
+    out.Append(kEraseLineEnd);
+    for (int k = eraseFrom; k <= width; ++k) {
+      shown_[Index(row, k)] = kBlank;
+    }
+  }
+}
+
+void TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Events& events, Cursor cursor,
+                              ByteSink& sink) {
+  if (!started_ && !events.touched && !redrawAll_) {
+    return;  // no screen operation yet: the terminal is left as it was
+  }
+  Output out(room_, sink);
+  const bool fresh = !started_ || redrawAll_;
+  if (fresh) {
+    out.Append(kHideCursor);
+    out.Append(kTerminalReset);
+    cursor_.known = false;
+  }
+  if (fresh || events.cleared) {
+    out.Append(kNormal);
+  }
+  // A clear is a real clear: the whole display, whatever others wrote on it
+  // and beyond 80x25. Drawing everything anew erases too, once every cell is
+  // the program's own.
+  if ((events.cleared || redrawAll_) && model.AllKnown()) {
+    out.Append(kEraseDisplay);
+    shown_.fill(kBlank);
+    erasedAtThisSize_ = true;
+  }
+  for (int bell = 0; bell < events.bells; ++bell) {
+    out.Append('\a');
+  }
+  for (int row = 1; row <= visibleRows_; ++row) {
+    DrawRow(out, model, row);
+  }
+  started_ = true;
   redrawAll_ = false;
-  nothingShownKnown_ = false;
-  TerminalBytes& out = bytes_[static_cast<std::size_t>(kept)];
+  if (cursor != Cursor::kLeaveHidden) {
+    const CursorPosition at = model.PlacedCursor();
+    MoveTo(out, at.row, std::min<int>(at.column, kColumns));
+  }
   if (cursor == Cursor::kPlaceAndShow) {
     out.Append(kShowCursor);
   }
-  return out.View();
+}
+
+void TerminalRenderer::PlaceCursor(CursorPosition at, bool show, ByteSink& sink) {
+  if (!started_) {
+    return;
+  }
+  Output out(room_, sink);
+  cursor_.known = false;  // others wrote since: the move must be absolute
+  MoveTo(out, at.row, std::min<int>(at.column, kColumns));
+  if (show) {
+    out.Append(kShowCursor);
+  }
 }
 
 }  // namespace trigger

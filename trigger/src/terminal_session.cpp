@@ -1,24 +1,31 @@
 #include "terminal_session.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 
 namespace trigger::terminal_session {
 namespace {
 
-// Read by the signal handler, so kept in plain static storage.
+// Read by the signal handlers, so kept in plain static storage.
 int terminal = -1;
 int display = -1;
+// Set before the settings are changed, so that a signal arriving in
+// between still restores them.
 volatile std::sig_atomic_t quieted = 0;
 termios saved{};
+termios quiet{};
 volatile std::sig_atomic_t cursorRow = 1;
 volatile std::sig_atomic_t cursorColumn = 1;
 volatile std::sig_atomic_t cursorHidden = 0;
 volatile std::sig_atomic_t sizeChanged = 0;
+volatile std::sig_atomic_t continued = 0;
 
 // Every signal whose default action ends the process and that can be
 // caught. SIGINT and SIGQUIT are the signal keys' and stay ignored; SIGPIPE
@@ -42,20 +49,69 @@ std::size_t AppendDecimal(char* out, std::size_t at, int value) {
   return at;
 }
 
-// Puts the settings back, discarding keys typed during the run. SIGTTOU is
-// blocked meanwhile, so that a run continued in the background is allowed
-// to restore them instead of being stopped. Async-signal-safe.
+bool Foreground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgrp(); }
+
+// The program's settings, in the foreground only. Async-signal-safe.
+void ApplyQuiet() noexcept {
+  if (quieted != 0 && Foreground(terminal)) {
+    (void)::tcsetattr(terminal, TCSANOW, &quiet);
+  }
+}
+
+// Async-signal-safe; the main program calls it with SIGCONT blocked.
+bool AdoptNow() noexcept {
+  if (quieted != 0) {
+    return true;
+  }
+  if (!Foreground(terminal) || ::tcgetattr(terminal, &saved) != 0) {
+    return false;
+  }
+  quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  quiet.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  quieted = 1;
+  if (::tcsetattr(terminal, TCSANOW, &quiet) != 0) {
+    quieted = 0;
+  }
+  return quieted != 0;
+}
+
+std::int64_t MonotonicMilliseconds() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Async-signal-safe.
+void DiscardNow() noexcept {
+  if (quieted == 0 || !Foreground(terminal)) {
+    return;
+  }
+  const std::int64_t end = MonotonicMilliseconds() + kDiscardMilliseconds;
+  for (;;) {
+    (void)::tcflush(terminal, TCIFLUSH);
+    const std::int64_t left = end - MonotonicMilliseconds();
+    if (left <= 0) {
+      return;
+    }
+    pollfd input{terminal, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(left < kQuietMilliseconds ? left : kQuietMilliseconds));
+    if (ready == 0 || (ready > 0 && (input.revents & POLLIN) == 0)) {
+      return;  // quiet for the moment, or the terminal is gone
+    }
+  }
+}
+
+// Puts the settings back, discarding keys typed during the run. Allowed in
+// the background too (SIGTTOU is ignored). Async-signal-safe.
 void RestoreSettings() noexcept {
   if (quieted == 0) {
     return;
   }
-  sigset_t ttou;
-  sigset_t previous;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  DiscardNow();
   ::tcsetattr(terminal, TCSAFLUSH, &saved);
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   quieted = 0;
 }
 
@@ -91,6 +147,17 @@ void EndBySignal(int signalNumber) {
 
 void NoteSizeChange(int) { sizeChanged = 1; }
 
+// Back from a stop: the shell had the terminal meanwhile and set its own
+// settings. Ours again at once, if the program is in the foreground now.
+void NoteContinue(int) {
+  continued = 1;
+  if (quieted != 0) {
+    ApplyQuiet();
+  } else {
+    (void)AdoptNow();
+  }
+}
+
 void Ignore(int signalNumber) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -117,6 +184,9 @@ void InstallSignalHandlers() {
   Ignore(SIGINT);
   Ignore(SIGQUIT);
   Ignore(SIGTSTP);
+  // Drawing, restoring the settings and discarding keys never stop the
+  // program, also in the background with tostop set.
+  Ignore(SIGTTOU);
 
   stack_t alternate{};
   alternate.ss_sp = handlerStack;
@@ -148,6 +218,26 @@ void InstallSignalHandlers() {
   resized.sa_flags = SA_RESTART;
   sigemptyset(&resized.sa_mask);
   ::sigaction(SIGWINCH, &resized, nullptr);
+
+  // Cuts a pause's sleep short, so that the screen is drawn again at once.
+  struct sigaction continuing {};
+  continuing.sa_handler = NoteContinue;
+  continuing.sa_flags = SA_RESTART;
+  sigfillset(&continuing.sa_mask);
+  ::sigaction(SIGCONT, &continuing, nullptr);
+}
+
+// Runs f with SIGCONT blocked, so that its handler does not run meanwhile.
+template <typename F>
+auto WithoutContinue(F f) noexcept {
+  sigset_t cont;
+  sigset_t previous;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  ::sigprocmask(SIG_BLOCK, &cont, &previous);
+  const auto result = f();
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result;
 }
 
 }  // namespace
@@ -156,27 +246,20 @@ void Begin(int terminalFd, int displayFd) noexcept {
   terminal = terminalFd;
   display = displayFd;
   InstallSignalHandlers();
-
-  // Only the foreground process group may change the terminal's settings;
-  // a background run leaves them alone.
-  if (terminal < 0 || ::tcgetpgrp(terminal) != ::getpgrp() || ::tcgetattr(terminal, &saved) != 0) {
-    return;
-  }
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  quiet.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  quiet.c_cc[VMIN] = 1;
-  quiet.c_cc[VTIME] = 0;
-  quieted = ::tcsetattr(terminal, TCSANOW, &quiet) == 0 ? 1 : 0;
+  (void)Adopt();
 }
+
+bool Adopt() noexcept {
+  return WithoutContinue([] { return AdoptNow(); });
+}
+
+bool InForeground(int fd) noexcept { return Foreground(fd); }
 
 void NoteCursor(CursorPosition at, bool hidden) noexcept {
   cursorRow = at.row;
   cursorColumn = at.column > ScreenModel::kColumns ? ScreenModel::kColumns : at.column;
   cursorHidden = hidden ? 1 : 0;
 }
-
-bool Quieted() noexcept { return quieted != 0; }
 
 bool TakeSizeChange() noexcept {
   if (sizeChanged == 0) {
@@ -186,7 +269,27 @@ bool TakeSizeChange() noexcept {
   return true;
 }
 
-void End() noexcept { RestoreSettings(); }
+bool TakeContinue() noexcept {
+  if (continued == 0) {
+    return false;
+  }
+  continued = 0;
+  return true;
+}
+
+void DiscardTypedKeys() noexcept {
+  WithoutContinue([] {
+    DiscardNow();
+    return 0;
+  });
+}
+
+void End() noexcept {
+  WithoutContinue([] {
+    RestoreSettings();
+    return 0;
+  });
+}
 
 void EndAtOnce() noexcept {
   RestoreSettings();

@@ -3,6 +3,12 @@
 // echoed, and everything put back at every end, also when a signal ends the
 // program: every signal whose default action ends the process (a crash's
 // included) restores the terminal first and then ends it by that signal.
+//
+// Job control as full-screen programs handle it: the settings are changed
+// only while the program is in the terminal's foreground process group;
+// nothing the program does to the terminal stops it for output (SIGTTOU is
+// ignored); after a stop and a continue (SIGCONT) the program's settings are
+// applied again at once and the next render draws everything anew.
 #pragma once
 
 #include "trigger/screen_model.hpp"
@@ -14,15 +20,33 @@ namespace trigger::terminal_session {
 // or -1.
 void Begin(int terminalFd, int displayFd) noexcept;
 
+// Changes the settings if that has not been done and the program is in the
+// terminal's foreground process group now (a run started in the background
+// gets them once it is brought to the foreground). True when the program's
+// settings are in force.
+bool Adopt() noexcept;
+
+// Whether the program is in the foreground process group of the terminal
+// that fd refers to.
+[[nodiscard]] bool InForeground(int fd) noexcept;
+
 // The cursor position and visibility that an emergency end restores.
 void NoteCursor(CursorPosition at, bool hidden) noexcept;
 
-// Whether the session changed the terminal's settings (it does so only in
-// the terminal's foreground process group).
-[[nodiscard]] bool Quieted() noexcept;
-
 // Whether the terminal's size changed (SIGWINCH) since the last call.
 [[nodiscard]] bool TakeSizeChange() noexcept;
+
+// Whether the program was stopped and continued (SIGCONT) since the last
+// call: others may have used the terminal meanwhile.
+[[nodiscard]] bool TakeContinue() noexcept;
+
+// Discards the keys typed so far, including those still arriving (a long
+// paste): input is discarded until the terminal has been quiet for
+// kQuietMilliseconds, for at most kDiscardMilliseconds in all. Only while
+// the program's settings are in force; otherwise the input is the shell's.
+inline constexpr int kQuietMilliseconds = 50;
+inline constexpr int kDiscardMilliseconds = 500;
+void DiscardTypedKeys() noexcept;
 
 // Restores the terminal's settings, discarding keys typed during the run.
 void End() noexcept;

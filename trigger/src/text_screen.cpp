@@ -82,6 +82,48 @@ void SleepMilliseconds(long milliseconds) {
   }
 }
 
+// Waits for one keystroke on standard input, whatever the descriptor's
+// flags: until input is readable, and only a byte read is a key. Reached in
+// the background, the read stops the program for input as job control
+// does; brought to the foreground, the program's settings are applied
+// again and one key, not echoed, ends the wait.
+void WaitForKey() {
+  constexpr int kForegroundCheckMilliseconds = 200;
+  for (;;) {
+    char key = 0;
+    if (!terminal_session::InForeground(kInput)) {
+      const auto got = ::read(kInput, &key, 1);
+      if (got >= 0) {
+        return;  // a key, or the end of the input
+      }
+      if (errno == EIO) {
+        // Input from the background refused outright (SIGTTIN ignored):
+        // wait until the program is brought back.
+        SleepMilliseconds(kForegroundCheckMilliseconds);
+      } else if (errno != EINTR && errno != EAGAIN) {
+        return;
+      }
+      continue;
+    }
+    (void)terminal_session::Adopt();
+    pollfd input{kInput, POLLIN, 0};
+    const int ready = ::poll(&input, 1, kForegroundCheckMilliseconds);
+    if (ready < 0 && errno != EINTR) {
+      return;
+    }
+    if (ready <= 0) {
+      continue;
+    }
+    if ((input.revents & POLLIN) == 0) {
+      return;  // the terminal hung up or went away
+    }
+    const auto got = ::read(kInput, &key, 1);
+    if (got >= 0 || (errno != EINTR && errno != EAGAIN)) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 TextScreen::TextScreen(std::string_view moduleName)
@@ -89,6 +131,7 @@ TextScreen::TextScreen(std::string_view moduleName)
   if (outputIsTerminal_) {
     if (IsPlainTerminal(kOutput)) {
       streamsText_ = true;
+      stream_ = RedirectedStream::ForTerminal(LocaleIsUtf8());
     } else {
       displayFd_ = kOutput;
     }
@@ -120,17 +163,45 @@ TextScreen::~TextScreen() {
   }
 }
 
+// The renderer's bytes straight to the display, one write per piece.
+class TextScreen::DisplaySink final : public ByteSink {
+ public:
+  explicit DisplaySink(int fd) : fd_(fd) {}
+  void Send(std::string_view bytes) override { WriteAll(fd_, bytes); }
+
+ private:
+  int fd_;
+};
+
 // One write for all that changed since the last render.
 void TextScreen::Render(TerminalRenderer::Cursor cursor) {
-  const auto events = model_.TakeEvents();
   if (!renderer_) {
+    (void)model_.TakeEvents();
     return;
   }
+  DisplaySink display(displayFd_);
+  if (reportBegun_) {
+    if (cursor != TerminalRenderer::Cursor::kLeaveHidden) {
+      renderer_->PlaceCursor(model_.PlacedCursor(), cursor == TerminalRenderer::Cursor::kPlaceAndShow, display);
+    }
+    return;
+  }
+  // A redirected run draws on the controlling terminal only while it is in
+  // its foreground; what it could not draw stays in the model.
+  if (displayFd_ == ownedFd_ && !terminal_session::InForeground(displayFd_)) {
+    missedRender_ = true;
+    return;
+  }
+  (void)terminal_session::Adopt();
   if (terminal_session::TakeSizeChange()) {
     const TerminalSize size = SizeOf(displayFd_);
     renderer_->Resize(size.rows, size.columns);
   }
-  WriteAll(displayFd_, renderer_->Update(model_, events, cursor));
+  if (terminal_session::TakeContinue() || missedRender_) {
+    renderer_->Redraw();
+    missedRender_ = false;
+  }
+  renderer_->Update(model_, model_.TakeEvents(), cursor, display);
   terminal_session::NoteCursor(model_.PlacedCursor(), renderer_->Started());
 }
 
@@ -165,16 +236,11 @@ void TextScreen::KeyWait() {
   model_.FollowReportLineEnd();
   terminal_session::NoteCursor(model_.PlacedCursor(), renderer_ && renderer_->Started());
   SleepMilliseconds(250);
-  ::tcflush(kInput, TCIFLUSH);  // keys typed before the wait do not end it
-  char key[64];
-  while (::read(kInput, key, 1) < 0 && errno == EINTR) {
-  }
-  // A key that sends several bytes is one keystroke: none of them stays
-  // behind for the shell.
-  pollfd more{kInput, POLLIN, 0};
-  while (::poll(&more, 1, 50) > 0 && ::read(kInput, key, sizeof key) > 0) {
-  }
-  ::tcflush(kInput, TCIFLUSH);
+  terminal_session::DiscardTypedKeys();  // keys typed before the wait do not end it
+  WaitForKey();
+  // A key that sends several bytes is one keystroke, and a paste is not
+  // left for the shell.
+  terminal_session::DiscardTypedKeys();
   WriteAll(kOutput, "\r\n");
   model_.FollowReportLineEnd();
 }
@@ -184,6 +250,7 @@ void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {
   // the layer's cursor.
   FlushStream();
   Render(TerminalRenderer::Cursor::kPlaceHidden);
+  reportBegun_ = true;
   // Made and written without obtaining memory: this may be the report of
   // having none left.
   WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where).View()).View());
@@ -194,8 +261,7 @@ void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {
     model_.FollowReportLineEnd();
   }
   open_files::CloseAll();
-  const bool personWatching = ::isatty(kInput) == 1 && outputIsTerminal_ && terminal_session::Quieted();
-  if (personWatching) {
+  if (::isatty(kInput) == 1 && outputIsTerminal_) {
     KeyWait();
   }
   RestoreTerminal();

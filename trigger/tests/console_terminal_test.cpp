@@ -157,20 +157,18 @@ TEST(ConsoleInTerminal, DrawnBytesShowAsGlyphsAndNeverAsControlSequences) {
   }
 }
 
-TEST(ConsoleInTerminal, BiggerTerminalKeepsEverythingBelowRow25) {
+// A clear is a real clear: on a larger terminal full of an earlier
+// program's text only the screen is left, at the top left.
+TEST(ConsoleInTerminal, BiggerTerminalFullOfTextShowsOnlyTheScreen) {
   TerminalOptions options;
-  options.rows = 30;
+  options.rows = 40;
   options.columns = 100;
-  options.preamble = "i=0; while [ $i -lt 29 ]; do printf 'z%.0s' $(seq 100); i=$((i+1)); done; printf '\\033[H'";
+  options.preamble = "i=0; while [ $i -lt 39 ]; do printf 'z%.0s' $(seq 100); i=$((i+1)); done; printf '\\033[H'";
   TmuxTerminal terminal(DaysLikeScreen("sleep:0"), options);
   ASSERT_TRUE(terminal.WaitForExit(10s));
-  const auto screen = terminal.Screen();
-  ASSERT_GE(screen.size(), 30U);
-  for (std::size_t row = 25; row < 29; ++row) {
-    EXPECT_EQ(screen[row], std::string(100, 'z')) << row + 1;
-  }
-  EXPECT_EQ(screen[24].substr(0, 54), std::string(54, ' '));
-  EXPECT_EQ(screen[24].substr(54, 23), "daytrigger credit line!");
+  auto expected = kDaysLikeScreenShown;
+  expected.resize(40);
+  EXPECT_EQ(terminal.Screen(), expected);
 }
 
 TEST(ConsoleInTerminal, SmallerTerminalShowsTheTopLeftWithoutFailing) {

@@ -1,11 +1,13 @@
 // The renderer's bytes as a second, independent terminal emulator (pyte,
 // VT-class, 80x25) shows them: for scripted random screens rendered at random
 // moments, every cell the program wrote or cleared shows its byte with the
-// normal attribute, every other cell still shows what was there before (a
-// screen of bold reverse "Z"), moved only by the text window's scrolls, and
-// the cursor ends where the layer's cursor is.
+// normal attribute, every cell it never wrote still shows what was there
+// before (a screen of bold reverse "Z"), a cell that held the program's text
+// at some render but no longer does (the text window scrolled before any
+// clear) is blank, and the cursor ends where the layer's cursor is.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "support/pyte_screen.hpp"
 #include "support/scratch_files.hpp"
+#include "support/string_sink.hpp"
 #include "trigger/screen_model.hpp"
 #include "trigger/terminal_renderer.hpp"
 
@@ -22,9 +25,9 @@ using trigger::ScreenModel;
 using trigger::TerminalRenderer;
 
 // What the emulator must show in a cell that the model holds.
-char Expected(const trigger::Cell& cell, int row, int column) {
+char Expected(const trigger::Cell& cell, bool drawnBefore, int row, int column) {
   if (!cell.known) {
-    return row == 25 && column == 80 ? ' ' : 'Z';
+    return (row == 25 && column == 80) || drawnBefore ? ' ' : 'Z';
   }
   if (cell.byte >= 32 && cell.byte < 127) {
     return static_cast<char>(cell.byte);
@@ -65,9 +68,17 @@ TEST_P(RendererInAnEmulator, ShowsTheModelAndLeavesTheRestAlone) {
   const testing_support::ScratchDirectory directory;
   ScreenModel model;
   TerminalRenderer renderer(25, 80, false);
-  std::string bytes;
+  testing_support::StringSink sink;
+  // The cells the model knew at some render: the renderer drew them.
+  std::array<bool, 25 * 80> drawn{};
   const auto render = [&](TerminalRenderer::Cursor cursor) {
-    bytes += renderer.Update(model, model.TakeEvents(), cursor);
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        drawn[static_cast<std::size_t>((row - 1) * 80 + column - 1)] |=
+            model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)).known;
+      }
+    }
+    renderer.Update(model, model.TakeEvents(), cursor, sink);
   };
   if (GetParam().clearsFirst) {
     model.Clear();
@@ -87,7 +98,7 @@ TEST_P(RendererInAnEmulator, ShowsTheModelAndLeavesTheRestAlone) {
     }
   }
   render(TerminalRenderer::Cursor::kPlaceAndShow);
-  testing_support::WriteBytes(directory.File("bytes"), bytes);
+  testing_support::WriteBytes(directory.File("bytes"), sink.bytes);
 
   const auto screen = testing_support::PyteScreen({directory.File("bytes")}, true);
   ASSERT_EQ(screen.rows.size(), 25U);
@@ -97,8 +108,9 @@ TEST_P(RendererInAnEmulator, ShowsTheModelAndLeavesTheRestAlone) {
     std::string attributes;
     for (int column = 1; column <= 80; ++column) {
       const auto& cell = model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
-      expected += Expected(cell, row, column);
-      attributes += cell.known || (row == 25 && column == 80) ? '-' : 'x';
+      const bool drawnBefore = drawn[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+      expected += Expected(cell, drawnBefore, row, column);
+      attributes += cell.known || drawnBefore || (row == 25 && column == 80) ? '-' : 'x';
     }
     expected = expected.substr(0, expected.find_last_not_of(' ') + 1);
     EXPECT_EQ(screen.rows[static_cast<std::size_t>(row - 1)], expected) << "row " << row;

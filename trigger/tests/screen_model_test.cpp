@@ -85,7 +85,6 @@ TEST(ScreenModel, LongTextWrapsAndAWrapOnRow24ScrollsTheTextWindowOnly) {
   EXPECT_EQ(Row(screen, 24), std::string(10, 'b'));
   EXPECT_EQ(Row(screen, 25), "status");
   EXPECT_EQ(Row(screen, 1), "");  // "top" scrolled away
-  EXPECT_EQ(screen.TakeEvents().scrolls, 1);
 }
 
 TEST(ScreenModel, CreditLineOnRow25ShiftsRows2To24UpAndStays) {
@@ -174,8 +173,10 @@ TEST(ScreenModel, WritesAfterAMoveDoNotPlaceTheTerminalCursorButLineEndsDo) {
   EXPECT_EQ(screen.PlacedCursor(), (CursorPosition{20, 1}));
 }
 
-TEST(ScreenModel, ReportLineEndsNeverGoBelowRow24) {
+TEST(ScreenModel, ReportLineEndsNeverGoBelowRow24AndMoveNothing) {
   auto screen = Cleared();
+  ASSERT_TRUE(screen.MoveCursor(1, 1));
+  screen.WriteText("top", false);
   ASSERT_TRUE(screen.MoveCursor(23, 10));
   screen.FollowReportLineEnd();
   EXPECT_EQ(screen.PlacedCursor(), (CursorPosition{24, 1}));
@@ -184,7 +185,7 @@ TEST(ScreenModel, ReportLineEndsNeverGoBelowRow24) {
   ASSERT_TRUE(screen.MoveCursor(25, 10));
   screen.FollowReportLineEnd();
   EXPECT_EQ(screen.PlacedCursor(), (CursorPosition{24, 1}));
-  EXPECT_EQ(screen.TakeEvents().scrolls, 0);
+  EXPECT_EQ(Row(screen, 1), "top");
 }
 
 }  // namespace

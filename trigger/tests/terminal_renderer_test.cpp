@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/control_bytes.hpp"
+#include "support/string_sink.hpp"
 #include "trigger/screen_model.hpp"
 
 namespace {
@@ -16,14 +17,20 @@ using trigger::ScreenModel;
 using trigger::TerminalRenderer;
 using Cursor = TerminalRenderer::Cursor;
 
+// What the first render, and every render that draws everything anew,
+// begins with: the cursor hidden, origin mode off, the scroll region reset,
+// insert mode off, ASCII in G0 and shifted in, the normal attribute.
+const std::string kStart = "\x1b[?25l\x1b[?6l\x1b[r\x1b[4l\x1b(B\x0f\x1b[m";
+
 std::string Render(TerminalRenderer& renderer, ScreenModel& model, Cursor cursor = Cursor::kLeaveHidden) {
-  return std::string(renderer.Update(model, model.TakeEvents(), cursor));
+  testing_support::StringSink sink;
+  renderer.Update(model, model.TakeEvents(), cursor, sink);
+  return sink.bytes;
 }
 
-// Every escape sequence in the bytes is one of the set that the Linux
-// console and VT220-class terminals know (no SU/SD, no CHA).
+// Every escape sequence in the bytes is one of the documented set.
 bool OnlyKnownSequences(const std::string& bytes) {
-  static const std::regex known("\\x1b(\\[(\\?25[lh]|m|2J|K|r|1;[0-9]+r|[0-9]+(;[0-9]+)?H|H|[0-9]*[CDX])|D)");
+  static const std::regex known("\\x1b(\\[(\\?25[lh]|\\?6l|4l|m|2J|K|r|[0-9]+(;[0-9]+)?H|H|[0-9]*C)|\\(B)");
   for (std::size_t at = bytes.find('\x1b'); at != std::string::npos; at = bytes.find('\x1b', at + 1)) {
     std::smatch match;
     const std::string rest = bytes.substr(at, 12);
@@ -39,8 +46,7 @@ TEST(TerminalRenderer, TouchesNothingBeforeTheFirstOperationAndNothingWhenNothin
   TerminalRenderer renderer(25, 80, true);
   EXPECT_EQ(Render(renderer, model, Cursor::kPlaceAndShow), "");
   model.Clear();
-  const std::string first = Render(renderer, model);
-  EXPECT_EQ(first, "\x1b[?25l\x1b[m\x1b[2J");  // hidden, normal attribute, one erase
+  EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2J");  // reset, then one real erase
   EXPECT_EQ(Render(renderer, model), "");
   EXPECT_EQ(Render(renderer, model, Cursor::kPlaceAndShow), "\x1b[H\x1b[?25h");
 }
@@ -50,8 +56,7 @@ TEST(TerminalRenderer, NeverDrawsOverCellsTheProgramDidNotWrite) {
   TerminalRenderer renderer(25, 80, true);
   ASSERT_TRUE(model.MoveCursor(3, 10));
   model.WriteText("hi", false);
-  // The hide sequence, the attribute, one positioning and the two bytes.
-  EXPECT_EQ(Render(renderer, model), "\x1b[?25l\x1b[m\x1b[3;10Hhi");
+  EXPECT_EQ(Render(renderer, model), kStart + "\x1b[3;10Hhi");
 }
 
 TEST(TerminalRenderer, DrawnBytesNeverReachTheTerminalAsControlBytes) {
@@ -72,49 +77,61 @@ TEST(TerminalRenderer, DrawnBytesNeverReachTheTerminalAsControlBytes) {
   }
 }
 
-// A text window holding what the program never wrote must really scroll;
-// once every cell is the program's own, the cheaper redraw may be chosen.
-TEST(TerminalRenderer, ScrollsWithAScrollRegionOnlyWhileUnknownCellsMustMove) {
-  ScreenModel unknown;
-  TerminalRenderer first(25, 80, true);
-  ASSERT_TRUE(unknown.MoveCursor(25, 55));
-  unknown.WriteText("credit line", true);
-  const std::string scrolled = Render(first, unknown);
-  EXPECT_NE(scrolled.find("\x1b[1;24r\x1b[24H\x1b"
-                          "D\x1b[r"),
-            std::string::npos)
-      << scrolled;
-  EXPECT_TRUE(OnlyKnownSequences(scrolled));
-
-  ScreenModel known;
-  TerminalRenderer second(25, 80, true);
-  known.Clear();
-  ASSERT_TRUE(known.MoveCursor(6, 28));
-  known.WriteText("banner", true);
-  ASSERT_TRUE(known.MoveCursor(25, 55));
-  known.WriteText("credit line", true);
-  const std::string drawn = Render(second, known);
-  EXPECT_EQ(drawn, "\x1b[?25l\x1b[m\x1b[2J\x1b[5;28Hbanner\x1b[25;55Hcredit line");  // at the final rows
+// Others may have written to the terminal since the last render: the
+// same screen drawn again after a clear is sent whole after an erase.
+TEST(TerminalRenderer, EveryClearIsARealEraseAndTheScreenIsDrawnFromBlank) {
+  ScreenModel model;
+  TerminalRenderer renderer(25, 80, true);
+  const auto draw = [&] {
+    model.Clear();
+    ASSERT_TRUE(model.MoveCursor(6, 28));
+    model.WriteText("banner", true);
+    ASSERT_TRUE(model.MoveCursor(25, 55));
+    model.WriteText("credit line", true);
+  };
+  draw();
+  EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2J\x1b[5;28Hbanner\x1b[25;55Hcredit line");  // the final rows
+  draw();
+  EXPECT_EQ(Render(renderer, model), "\x1b[m\x1b[2J\x1b[5;28Hbanner\x1b[25;55Hcredit line");
 }
 
-TEST(TerminalRenderer, ChoosesTheCheapestOfBlanksMovesAndErasures) {
+TEST(TerminalRenderer, ChangedRowsGetOneMoveTheChangedSpanAndAnEraseForABlankTail) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   model.Clear();
   ASSERT_TRUE(model.MoveCursor(2, 1));
   model.WriteText("a b    c" + std::string(40, ' ') + "long tail of text", false);
+  ASSERT_TRUE(model.MoveCursor(4, 1));
+  model.WriteText("abcdef", false);
   (void)Render(renderer, model);
-  // Row 2 becomes "a b" only: back to column 4 (from 62) and the rest
-  // erased to the line's end at once.
+  // Row 2 becomes "a b" only: to the first cell that differs (column 8)
+  // and the rest erased to the end.
   ASSERT_TRUE(model.MoveCursor(2, 4));
   model.WriteText(std::string(70, ' '), false);
-  EXPECT_EQ(Render(renderer, model), "\x1b[58D\x1b[K");
-  // A short gap is written as blanks, a long one skipped with a move.
+  // A long unchanged gap is moved over, a short one written again.
   ASSERT_TRUE(model.MoveCursor(3, 1));
   model.WriteText("x y", false);
   ASSERT_TRUE(model.MoveCursor(3, 30));
   model.WriteText("z", false);
-  EXPECT_EQ(Render(renderer, model), "\x1b[3Hx y\x1b[26Cz");
+  ASSERT_TRUE(model.MoveCursor(4, 1));
+  model.WriteText("A", false);
+  ASSERT_TRUE(model.MoveCursor(4, 6));
+  model.WriteText("F", false);
+  EXPECT_EQ(Render(renderer, model), "\x1b[2;8H\x1b[K\x1b[3Hx y\x1b[26Cz\x1b[4HAbcdeF");
+}
+
+// Before any clear, what the program drew and what it never wrote move
+// apart when the text window scrolls: a cell that no longer holds the
+// program's text is blanked, the others are left alone.
+TEST(TerminalRenderer, BlanksWhatItDrewWhereTheModelNoLongerKnowsTheCell) {
+  ScreenModel model;
+  TerminalRenderer renderer(25, 80, true);
+  ASSERT_TRUE(model.MoveCursor(2, 1));
+  model.WriteText("abc", false);
+  EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2Habc");
+  ASSERT_TRUE(model.MoveCursor(24, 1));
+  model.WriteText("", true);  // the text window scrolls: row 2 now holds row 3's unknown cells
+  EXPECT_EQ(Render(renderer, model), "\x1b[Habc\x1b[2H   \x1b[24H\x1b[K");
 }
 
 TEST(TerminalRenderer, PlacesAndShowsTheCursorAtTheEndOnly) {
@@ -130,6 +147,22 @@ TEST(TerminalRenderer, PlacesAndShowsTheCursorAtTheEndOnly) {
   EXPECT_EQ(Render(renderer, model, Cursor::kPlaceAndShow), "\x1b[24H\x1b[?25h");
 }
 
+TEST(TerminalRenderer, PlacingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstRender) {
+  ScreenModel model;
+  TerminalRenderer renderer(25, 80, true);
+  testing_support::StringSink before;
+  renderer.PlaceCursor({24, 1}, true, before);
+  EXPECT_EQ(before.bytes, "");
+  model.Clear();
+  ASSERT_TRUE(model.MoveCursor(5, 5));
+  model.WriteText("text", true);
+  (void)Render(renderer, model);
+  renderer.Resize(30, 100);  // would draw everything anew at the next update
+  testing_support::StringSink after;
+  renderer.PlaceCursor({24, 1}, true, after);
+  EXPECT_EQ(after.bytes, "\x1b[24H\x1b[?25h");
+}
+
 TEST(TerminalRenderer, WritesNothingOutsideASmallerTerminal) {
   ScreenModel model;
   TerminalRenderer renderer(10, 40, false);
@@ -143,24 +176,25 @@ TEST(TerminalRenderer, WritesNothingOutsideASmallerTerminal) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'y'), 11);  // columns 30-40
 }
 
-TEST(TerminalRenderer, ErasesNothingBeyondItsOwnCellsOnALargerTerminal) {
-  ScreenModel model;
-  TerminalRenderer renderer(30, 100, true);
-  model.Clear();
-  ASSERT_TRUE(model.MoveCursor(2, 1));
-  model.WriteText(std::string(80, 'x'), false);
-  (void)Render(renderer, model);
-  model.Clear();
-  ASSERT_TRUE(model.MoveCursor(25, 55));
-  model.WriteText("credit", true);
-  const std::string bytes = Render(renderer, model);
-  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);  // the rest is not ours to erase
-  EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
-  EXPECT_EQ(bytes.find("\x1b[1;24r"), std::string::npos);  // nor to scroll
-  EXPECT_NE(bytes.find("\x1b[2H\x1b[80X"), std::string::npos);
+// On a terminal wider than 80 columns an erase to the line's end reaches
+// cells beyond the screen: only once the display was erased at this size.
+TEST(TerminalRenderer, ErasesBeyondItsOwnCellsOnALargerTerminalOnlyAfterARealClear) {
+  for (const bool cleared : {false, true}) {
+    ScreenModel model;
+    TerminalRenderer renderer(30, 100, true);
+    if (cleared) {
+      model.Clear();
+    }
+    ASSERT_TRUE(model.MoveCursor(2, 1));
+    model.WriteText(std::string(80, 'x'), false);
+    (void)Render(renderer, model);
+    ASSERT_TRUE(model.MoveCursor(2, 1));
+    model.WriteText(std::string(80, ' '), false);
+    EXPECT_EQ(Render(renderer, model), cleared ? "\x1b[2H\x1b[K" : "\x1b[2H" + std::string(80, ' ')) << cleared;
+  }
 }
 
-TEST(TerminalRenderer, AfterAResizeDrawsEverythingVisibleAnewForTheNewSize) {
+TEST(TerminalRenderer, AfterAResizeOrARedrawResetsTheTerminalAndDrawsEverythingVisibleAnew) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   model.Clear();
@@ -169,33 +203,35 @@ TEST(TerminalRenderer, AfterAResizeDrawsEverythingVisibleAnewForTheNewSize) {
   (void)Render(renderer, model);
   EXPECT_EQ(Render(renderer, model), "");
   renderer.Resize(12, 40);
-  const std::string bytes = Render(renderer, model);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'w'), 40);
-  // Every visible blank is made blank again (all cells are the screen's
-  // own at this size: one erase), nothing drawn beyond the new size.
-  EXPECT_EQ(bytes.rfind("\x1b[2J", 0), 0U) << bytes;
-  EXPECT_EQ(bytes.find("\x1b[13"), std::string::npos);
+  EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2J\x1b[3H" + std::string(40, 'w'));
+  renderer.Redraw();
+  EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2J\x1b[3H" + std::string(40, 'w'));
 }
 
-// The longest render there can be fits the renderer's fixed room.
-TEST(TerminalRenderer, TheLongestRenderFitsItsRoom) {
+// The longest render there is reaches the terminal whole, in pieces of the
+// renderer's room.
+TEST(TerminalRenderer, ARenderLongerThanItsRoomIsSentWholeInPieces) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   model.Clear();
   for (std::int16_t row = 1; row <= 25; ++row) {
     ASSERT_TRUE(model.MoveCursor(row, 1));
-    std::string glyphs;
-    for (int column = 1; column <= 80; ++column) {
-      glyphs += column % 2 == 0 ? '\xdb' : '\x01';  // three bytes each in UTF-8
-    }
-    model.WriteText(glyphs, false);
+    model.WriteText(std::string(80, '\xdb'), false);  // three bytes each in UTF-8
   }
-  for (int bell = 0; bell < 2000; ++bell) {
-    model.WriteText("\a", false);
+  ASSERT_TRUE(model.MoveCursor(1, 1));  // so that the fits rule makes no line end
+  model.WriteText(std::string(5000, '\a'), false);
+  testing_support::StringSink sink;
+  renderer.Update(model, model.TakeEvents(), Cursor::kPlaceAndShow, sink);
+  EXPECT_GT(sink.bytes.size(), TerminalRenderer::kRoom);
+  EXPECT_EQ(sink.pieces, static_cast<int>((sink.bytes.size() + TerminalRenderer::kRoom - 1) / TerminalRenderer::kRoom));
+  EXPECT_EQ(std::count(sink.bytes.begin(), sink.bytes.end(), '\a'), 5000);
+  std::size_t glyphs = 0;
+  for (std::size_t at = sink.bytes.find("\xe2\x96\x88"); at != std::string::npos;
+       at = sink.bytes.find("\xe2\x96\x88", at + 3)) {
+    ++glyphs;
   }
-  const std::string bytes = Render(renderer, model, Cursor::kPlaceAndShow);
-  EXPECT_LT(bytes.size(), trigger::TerminalBytes::kCapacity);
-  EXPECT_EQ(bytes.substr(bytes.size() - 6), "\x1b[?25h");
+  EXPECT_EQ(glyphs, 25U * 80U);
+  EXPECT_EQ(sink.bytes.substr(sink.bytes.size() - 6), "\x1b[?25h");
 }
 
 }  // namespace

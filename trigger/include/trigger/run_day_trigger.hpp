@@ -25,8 +25,9 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
 
 // Ends at the first clock reading more than PauseSeconds after the reading
 // taken at its start (a reading of exactly PauseSeconds does not end it),
-// sleeping until the hundredth in which that becomes true begins.
-void Pause(Clock& clock, Sleeper& sleeper);
+// sleeping until the hundredth in which that becomes true begins. A sleep
+// cut short by a signal shows the console's screen again before it goes on.
+void Pause(Clock& clock, Sleeper& sleeper, Console& console);
 
 // Bytes a to z become A to Z; nothing else changes.
 [[nodiscard]] std::string Capitals(std::string_view text);

@@ -36,17 +36,11 @@ class ScreenModel {
   static constexpr std::int16_t kTextWindowRows = 24;  // row 25 never scrolls
   static constexpr std::int16_t kWrapPending = kColumns + 1;
 
-  // Row r is bit r - 1 of a row set.
-  using RowSet = std::uint32_t;
-  static constexpr RowSet kAllRows = (RowSet{1} << kRows) - 1;
-
   // What happened since the last TakeEvents(), for the renderer.
   struct Events {
-    int scrolls = 0;  // text window scrolled up by one row, this many times
     int bells = 0;
-    bool touched = false;    // any screen operation at all
-    bool cleared = false;    // the whole screen was blanked
-    RowSet changedRows = 0;  // rows whose cells changed
+    bool touched = false;  // any screen operation at all
+    bool cleared = false;  // the whole screen was blanked
   };
 
   void Clear();
@@ -74,7 +68,6 @@ class ScreenModel {
   void PutByte(std::uint8_t byte);
   void ControlByte(std::uint8_t byte);
   void Place() { placed_ = cursor_; }
-  void RowChanged(std::int16_t row) { events_.changedRows |= RowSet{1} << (row - 1); }
   Cell& CellAt(std::int16_t row, std::int16_t column);
 
   std::array<Cell, static_cast<std::size_t>(kRows) * kColumns> cells_{};

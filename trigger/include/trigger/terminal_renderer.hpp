@@ -1,10 +1,13 @@
-// Brings a terminal from what it shows to what the screen model holds, with
-// the fewest bytes it can find: each changed row by the cheapest mix of
-// glyphs, cursor moves and erasures, the whole screen erased first or the
-// text window scrolled first where that is cheaper. Only control sequences
-// that the Linux console, VT220-class terminals and xterm all understand are
-// sent (see docs/ARCHITECTURE.md). Pure: it returns the bytes to send, and
-// obtains no memory.
+// Brings a terminal from what it shows to what the screen model holds, row
+// by row: per row that differs one move, the changed span (a long unchanged
+// gap inside it skipped with a column move), an erase for a blank tail. A
+// clear of the model reaches the terminal as a real erase of the whole
+// display, since others may have written to it meanwhile. Before its first
+// drawing, and before drawing everything anew, it puts the terminal into
+// the state that the drawing relies on. Only control sequences that the
+// Linux console, VT220-class terminals and xterm all understand are sent
+// (see docs/ARCHITECTURE.md). Pure: the bytes go to a sink, and no memory
+// is obtained.
 #pragma once
 
 #include <array>
@@ -16,35 +19,28 @@
 
 namespace trigger {
 
-// Room for the longest render: every cell drawn as a three-byte glyph with
-// a move on every row, the scroll and erasures, and the bells.
-class TerminalBytes {
+// Where a render's bytes go. A render longer than the renderer's room
+// reaches the sink in several pieces, in order; no byte is ever left out.
+class ByteSink {
  public:
-  static constexpr std::size_t kCapacity = std::size_t{12} * 1024;
-
-  void Clear() { size_ = 0; }
-  void Append(std::string_view bytes);
-  void Append(char byte) { Append(std::string_view(&byte, 1)); }
-  void AppendNumber(int value);
-  [[nodiscard]] std::string_view View() const { return {bytes_.data(), size_}; }
-
- private:
-  std::array<char, kCapacity> bytes_;  // only the first size_ are ever read
-  std::size_t size_ = 0;
+  virtual ~ByteSink() = default;
+  virtual void Send(std::string_view bytes) = 0;
 };
 
 // Where the terminal's cursor is, as far as the renderer knows.
 struct TerminalCursor {
   bool known = false;
   std::int16_t row = 1;
-  std::int16_t column = 1;  // one past the last column: a wrap is pending
+  std::int16_t column = 1;  // past the right edge: a wrap is pending
 };
 
 class TerminalRenderer {
  public:
-  using Shown = std::array<Cell, static_cast<std::size_t>(ScreenModel::kRows) * ScreenModel::kColumns>;
+  // Bytes gathered before they go to the sink: a whole screen of the
+  // programs fits, so each of their screens is one write.
+  static constexpr std::size_t kRoom = std::size_t{8} * 1024;
 
-  // The terminal's size; only its top-left 80x25 cells are ever written.
+  // The terminal's size; only its top-left 80x25 cells are ever drawn.
   TerminalRenderer(std::int16_t terminalRows, std::int16_t terminalColumns, bool utf8);
 
   // What the terminal's cursor does once the screen is drawn.
@@ -54,14 +50,21 @@ class TerminalRenderer {
     kPlaceAndShow,  // shown again at the placed cursor, its normal look: the end
   };
 
-  // Bytes for the model's changes since the last call (the first call also
-  // hides the cursor and sets the normal attribute). Before the first screen
-  // operation, nothing at all: the terminal is not touched.
-  [[nodiscard]] std::string_view Update(const ScreenModel& model, const ScreenModel::Events& events, Cursor cursor);
+  // Sends the bytes for the model's changes since the last call. Before the
+  // first screen operation, nothing at all: the terminal is not touched.
+  void Update(const ScreenModel& model, const ScreenModel::Events& events, Cursor cursor, ByteSink& sink);
 
-  // The terminal changed its size: the next update draws everything that
-  // is visible at the new size anew.
+  // Only the cursor, placed at `at` (and shown again): nothing is drawn, so
+  // that what others wrote since the last update (the fatal report) stays.
+  // Nothing at all before the first update.
+  void PlaceCursor(CursorPosition at, bool show, ByteSink& sink);
+
+  // The terminal changed its size: the next update resets it and draws
+  // everything that is visible at the new size anew.
   void Resize(std::int16_t terminalRows, std::int16_t terminalColumns);
+  // Others used the terminal (the program was stopped, or ran in the
+  // background): the same as a resize, at the same size.
+  void Redraw() { Resize(terminalRows_, terminalColumns_); }
 
   // Forgets where the terminal's cursor is, after others wrote to it.
   void LoseCursor() { cursor_.known = false; }
@@ -69,20 +72,26 @@ class TerminalRenderer {
   [[nodiscard]] bool Started() const { return started_; }
 
  private:
-  struct Pass;
+  class Output;
+  using Shown = std::array<Cell, static_cast<std::size_t>(ScreenModel::kRows) * ScreenModel::kColumns>;
+
+  void MoveTo(Output& out, int row, int column);
+  void DrawRow(Output& out, const ScreenModel& model, int row);
 
   std::int16_t terminalRows_;
   std::int16_t terminalColumns_;
   std::int16_t visibleRows_;
   std::int16_t visibleColumns_;
   bool utf8_;
-  std::array<std::uint8_t, 256> glyphBytes_{};  // of each byte's glyph
   bool started_ = false;
   bool redrawAll_ = false;
-  bool nothingShownKnown_ = true;  // as at the start and after a resize
-  Shown shown_{};                  // what the terminal shows; cells not known are unknown
+  // An erase of the whole display went out at this size: every cell beyond
+  // the screen's is blank or another writer's, so an erase to the end of a
+  // line loses nothing of what earlier programs left.
+  bool erasedAtThisSize_ = false;
+  Shown shown_{};  // what the terminal shows; cells not known are unknown
   TerminalCursor cursor_;
-  std::array<TerminalBytes, 3> bytes_;  // two ways compared, and what they begin with
+  std::array<char, kRoom> room_;  // only what Output has put in is ever read
 };
 
 }  // namespace trigger

@@ -36,6 +36,8 @@ class TextScreen final : public Console {
   int End();
 
  private:
+  class DisplaySink;
+
   void Render(TerminalRenderer::Cursor cursor);
   void FlushStream();
   void KeyWait();
@@ -52,6 +54,13 @@ class TextScreen final : public Console {
   std::optional<TerminalRenderer> renderer_;
   RedirectedStream stream_;
   std::string pendingStream_;  // the plain stream since it was last written
+  // The display is the controlling terminal of a redirected run, and the
+  // run was not in its foreground when a render was due: it draws
+  // everything anew when it next may.
+  bool missedRender_ = false;
+  // Once the fatal report has begun, nothing is drawn over it: only the
+  // cursor is placed.
+  bool reportBegun_ = false;
   bool ended_ = false;
 };
 

@@ -1,0 +1,23 @@
+// A renderer's bytes gathered in memory, for tests, with the number of
+// pieces they came in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "trigger/terminal_renderer.hpp"
+
+namespace testing_support {
+
+class StringSink final : public trigger::ByteSink {
+ public:
+  void Send(std::string_view piece) override {
+    bytes += piece;
+    ++pieces;
+  }
+
+  std::string bytes;
+  int pieces = 0;
+};
+
+}  // namespace testing_support
