@@ -145,6 +145,8 @@ std::vector<std::string> TmuxTerminal::Screen() const {
   return rows;
 }
 
+std::string TmuxTerminal::StyledScreen() const { return Tmux("capture-pane -p -e -t main"); }
+
 CursorState TmuxTerminal::Cursor() const {
   std::stringstream state(Tmux("display-message -p -t main '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
   CursorState cursor;
@@ -184,6 +186,14 @@ void TmuxTerminal::Close() const { (void)Tmux("kill-server 2>/dev/null"); }
 void TmuxTerminal::Resize(int rows, int columns) const {
   (void)Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
+
+void TmuxTerminal::Paste(const std::string& text) const {
+  const std::string file = directory_.File("paste");
+  WriteBytes(file, text);
+  (void)Tmux("load-buffer -b paste " + ShellQuote(file) + " \\; paste-buffer -d -b paste -t main");
+}
+
+void TmuxTerminal::WriteFromOutside(const std::string& bytes) const { WriteBytes(Query("#{pane_tty}"), bytes); }
 
 std::vector<std::string> ScreenWith(const std::vector<Placed>& texts, int rows) {
   std::vector<std::string> screen(static_cast<std::size_t>(rows));

@@ -52,6 +52,9 @@ class TmuxTerminal {
   [[nodiscard]] int ExitStatus() const;
   // The rows of the pane, trailing blanks removed.
   [[nodiscard]] std::vector<std::string> Screen() const;
+  // The same with the cells' attributes and character set, as tmux writes
+  // them in escape sequences (bold, colours, line drawing).
+  [[nodiscard]] std::string StyledScreen() const;
   [[nodiscard]] CursorState Cursor() const;
   // True when the terminal's settings after the command equal those before.
   [[nodiscard]] bool SettingsRestored() const;
@@ -71,6 +74,12 @@ class TmuxTerminal {
   void Close() const;
   // Changes the pane's size, as a person resizing the window would.
   void Resize(int rows, int columns) const;
+  // Pastes the text into the pane at once, as a terminal's paste does (line
+  // feeds arrive as carriage returns, as typed Enter keys).
+  void Paste(const std::string& text) const;
+  // Writes the bytes to the pane's terminal device from another process, as
+  // write(1), wall or the kernel's messages on a console do.
+  void WriteFromOutside(const std::string& bytes) const;
   // The bytes the pane received, with recordOutput.
   [[nodiscard]] std::string Output() const { return ReadFile("output"); }
 
