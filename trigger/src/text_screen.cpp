@@ -23,11 +23,19 @@ namespace {
 constexpr int kInput = 0;
 constexpr int kOutput = 1;
 
-// Writes everything, or as much as the descriptor takes; failures are ignored.
+// Writes everything, or as much as the descriptor takes; failures are
+// ignored. A descriptor left non-blocking is waited for, not given up.
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty() && fd >= 0) {
     const auto written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{fd, POLLOUT, 0};
+      if (::poll(&output, 1, -1) < 0 && errno != EINTR) {
+        return;
+      }
       continue;
     }
     if (written <= 0) {
