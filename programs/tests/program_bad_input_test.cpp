@@ -50,7 +50,7 @@ Outcome RunWith(const std::vector<std::string>& entries) {
   const auto start = std::chrono::steady_clock::now();
   TmuxTerminal terminal(ProgramArgv(kVorlidan, entries, kFriday), options);
   Outcome outcome;
-  if (terminal.WaitForText("(c) daytrigger developers", 30s)) {
+  if (terminal.WaitForText(program_tests::kCreditLine, 30s)) {
     outcome.daysScreen = terminal.Screen();
   }
   EXPECT_TRUE(terminal.WaitForExit(60s));
@@ -66,7 +66,7 @@ Outcome RunWith(const std::vector<std::string>& entries) {
 void ExpectSkipScreen(const Outcome& outcome) {
   ASSERT_EQ(outcome.finalScreen.size(), 25U);
   EXPECT_EQ(outcome.finalScreen[8], std::string(11, ' ') + "This was not one of the days you chose to get your mail");
-  EXPECT_EQ(outcome.finalScreen[24], std::string(54, ' ') + "(c) daytrigger developers");
+  EXPECT_EQ(outcome.finalScreen[24], std::string(54, ' ') + program_tests::kCreditLine);
   EXPECT_FALSE(outcome.triggered);
 }
 

@@ -58,7 +58,7 @@ TEST(ProgramsAmongJobs, HangupIgnoredAtStartStaysIgnoredAndTheRunFinishesWithout
   options.preamble = "trap '' HUP";  // as nohup does
   const auto start = std::chrono::steady_clock::now();
   TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), options);
-  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  ASSERT_TRUE(terminal.WaitForText(program_tests::kCreditLine, 10s));
   const int pid = terminal.ProgramPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGHUP), 0);
@@ -103,7 +103,7 @@ TEST(ProgramsAmongJobs, StoppedThenContinuedInTheBackgroundFinishesAndRestoresTh
   const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
   argv.insert(argv.end(), program.begin(), program.end());
   TmuxTerminal terminal(argv, options);
-  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  ASSERT_TRUE(terminal.WaitForText(program_tests::kCreditLine, 10s));
   const int pid = std::atoi(ReadBytes(directory.File("program.pid")).c_str());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);

@@ -31,6 +31,9 @@ inline const Program kBexmundo{"bexmundo", BEXMUNDO_PATH, "BEXMUNDO", "PACKDAY1"
 inline constexpr const char* kMailTriggerLine =
     "\"This is Dummy File to Trigger a mail transfer, erase it after use\"\r\n";
 
+// The credit line that closes every screen of both programs.
+inline const std::string kCreditLine = "(c) daytrigger developers";
+
 inline constexpr const char* kFriday = "2026-12-25 10:00:00";
 inline constexpr const char* kTuesday = "2026-12-22 10:00:00";
 

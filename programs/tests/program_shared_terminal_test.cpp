@@ -32,7 +32,7 @@ using program_tests::ScratchDirectory;
 using testing_support::TerminalOptions;
 using testing_support::TmuxTerminal;
 
-const std::string kCredit = "(c) daytrigger developers";
+const std::string& kCredit = program_tests::kCreditLine;
 const std::string kKeyWait = "Hit any key to return to system";
 const std::string kReport = "Path/File access error in module VORLIDAN at address ";
 

@@ -28,7 +28,7 @@ using testing_support::ScreenWith;
 using testing_support::TerminalOptions;
 using testing_support::TmuxTerminal;
 
-const std::string kCredit = "(c) daytrigger developers";
+const std::string& kCredit = program_tests::kCreditLine;
 const std::string kContact = "Questions or ideas? Leave a message for the SYSOP of this BBS";
 const std::string kCourtesy = "This program was brought to you courtesy of GLOSSWYN BBS";
 
@@ -98,7 +98,7 @@ TEST(VorlidanInTerminal, ChosenDayShowsDaysScreenThenWritesTheFileAndShowsTheTri
   options.preamble = "umask 027";
   TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY2=Monday", "MAILDAY4=friday"}, kFriday), options);
   const auto screens = VorlidanScreens({"", "MONDAY", "", "FRIDAY"}, "FRIDAY");
-  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  ASSERT_TRUE(terminal.WaitForText(kCredit, 10s));
   EXPECT_EQ(terminal.Screen(), screens.days);
   EXPECT_FALSE(terminal.Cursor().visible);
   EXPECT_FALSE(std::filesystem::exists(directory.File("MAILGET.TXT")));  // not before the pause
@@ -128,7 +128,7 @@ TEST(BexmundoInTerminal, ChosenDayCutsALongerFileToTheLineAndKeepsItsPermissions
   options.workDirectory = directory.Path();
   TmuxTerminal terminal(ProgramArgv(kBexmundo, {"PACKDAY1=wednesday", "PACKDAY2=TuEsDaY"}, kTuesday), options);
   const auto screens = BexmundoScreens({"WEDNESDAY", "TUESDAY"}, "TUESDAY");
-  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  ASSERT_TRUE(terminal.WaitForText(kCredit, 10s));
   EXPECT_EQ(terminal.Screen(), screens.days);
   ExpectCleanEnd(terminal);
   EXPECT_EQ(terminal.Screen(), screens.trigger);
@@ -142,7 +142,7 @@ TEST(BexmundoInTerminal, NoVariableSetShowsBlankDayRowsThenTheSkipScreen) {
   TerminalOptions options;
   options.workDirectory = directory.Path();
   TmuxTerminal terminal(ProgramArgv(kBexmundo, {"-u", "PACKDAY1", "-u", "PACKDAY2"}, kFriday), options);
-  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  ASSERT_TRUE(terminal.WaitForText(kCredit, 10s));
   EXPECT_EQ(terminal.Screen(), BexmundoScreens({"", ""}, "FRIDAY").days);
   ExpectCleanEnd(terminal);
   EXPECT_EQ(terminal.Screen(), BexmundoScreens({"", ""}, "").skip);
@@ -194,7 +194,7 @@ TEST(VorlidanInTerminal, ResizedDuringAPauseDrawsTheNextScreenForTheNewSize) {
   TerminalOptions options;
   options.workDirectory = directory.Path();
   TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), options);
-  ASSERT_TRUE(terminal.WaitForText("(c) daytrigger developers", 10s));
+  ASSERT_TRUE(terminal.WaitForText(kCredit, 10s));
   terminal.Resize(20, 60);
   ASSERT_TRUE(terminal.WaitForExit(30s));
   EXPECT_EQ(terminal.ExitStatus(), 0);
