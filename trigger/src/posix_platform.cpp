@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,37 +15,58 @@ namespace trigger {
 
 std::string ProcessEnvironment::Lookup(std::string_view name) const { return LookupEnvironment(entries_, name); }
 
-std::string SystemLocalDate::Today() const {
-  const time_t now = ::time(nullptr);
+std::optional<std::string> SystemLocalDate::Today() const {
+  time_t now = 0;
   tm local{};
-  ::localtime_r(&now, &local);
+  if (::time(&now) == static_cast<time_t>(-1) || ::localtime_r(&now, &local) == nullptr) {
+    return std::nullopt;
+  }
   return calendar::MDY2Date(static_cast<std::int16_t>(local.tm_mon + 1), static_cast<std::int16_t>(local.tm_mday),
                             static_cast<std::int16_t>(local.tm_year + 1900));
 }
 
 namespace {
 
-std::int64_t MonotonicNanoseconds() {
+std::optional<std::int64_t> MonotonicNanoseconds() {
   timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
+    return std::nullopt;
+  }
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 }  // namespace
 
-std::int64_t MonotonicClock::ReadHundredths() { return MonotonicNanoseconds() / 10'000'000; }
+std::optional<std::int64_t> MonotonicClock::ReadHundredths() {
+  const auto now = MonotonicNanoseconds();
+  if (!now) {
+    return std::nullopt;
+  }
+  return *now / 10'000'000;
+}
 
 // Sleeps until the hundredth begins, not a hundredth more: the reading
 // taken then is the first that shows it. The sleep is relative (an absolute
 // deadline is not kept under time-faking libraries); one cut short by a
 // signal returns early, so that the caller can act on the signal.
-void MonotonicSleeper::SleepUntil(std::int64_t hundredth) {
+bool MonotonicSleeper::SleepUntil(std::int64_t hundredth) {
   const std::int64_t target = hundredth * 10'000'000;
-  for (std::int64_t now = MonotonicNanoseconds(); now < target; now = MonotonicNanoseconds()) {
-    const std::int64_t rest = target - now;
+  for (;;) {
+    const auto now = MonotonicNanoseconds();
+    if (!now) {
+      return false;
+    }
+    if (*now >= target) {
+      return true;
+    }
+    const std::int64_t rest = target - *now;
     const timespec interval{static_cast<time_t>(rest / 1'000'000'000), static_cast<long>(rest % 1'000'000'000)};
-    if (::clock_nanosleep(CLOCK_MONOTONIC, 0, &interval, nullptr) == EINTR) {
-      return;
+    const int failure = ::clock_nanosleep(CLOCK_MONOTONIC, 0, &interval, nullptr);
+    if (failure == EINTR) {
+      return true;
+    }
+    if (failure != 0) {
+      return false;
     }
   }
 }

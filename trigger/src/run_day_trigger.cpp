@@ -63,12 +63,21 @@ std::string TriggerLine(std::string_view triggerText) {
 void Pause(Clock& clock, Sleeper& sleeper, Console& console) {
   constexpr auto kPauseHundredths = static_cast<std::int64_t>(PauseSeconds * 100);
   static_assert(static_cast<double>(kPauseHundredths) == PauseSeconds * 100, "a whole number of hundredths");
-  const std::int64_t start = clock.ReadHundredths();
+  const auto start = clock.ReadHundredths();
+  if (!start) {
+    console.FatalError(kClockUnavailable);
+  }
   // The first reading more than the pause after the start reading.
-  const std::int64_t end = start + kPauseHundredths + 1;
+  const std::int64_t end = *start + kPauseHundredths + 1;
   for (;;) {
-    sleeper.SleepUntil(end);
-    if (clock.ReadHundredths() - start > kPauseHundredths) {
+    if (!sleeper.SleepUntil(end)) {
+      console.FatalError(kClockUnavailable);
+    }
+    const auto now = clock.ReadHundredths();
+    if (!now) {
+      console.FatalError(kClockUnavailable);
+    }
+    if (*now - *start > kPauseHundredths) {
       return;
     }
     // Cut short by a signal: the program was stopped and continued, or its
@@ -79,7 +88,7 @@ void Pause(Clock& clock, Sleeper& sleeper, Console& console) {
 
 void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console) {
   RunValues values;
-  std::string dateText;
+  std::optional<std::string> dateText;
   try {
     values.chosenDays.reserve(settings.dayVariables.size());
     for (const std::string_view name : settings.dayVariables) {
@@ -92,9 +101,12 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   } catch (const std::bad_alloc&) {
     console.FatalError(error::kOutOfStringSpace);
   }
+  if (!dateText) {
+    console.FatalError(kClockUnavailable);
+  }
 
   try {
-    values.todayName = Capitals(calendar::DayName(dateText));
+    values.todayName = Capitals(calendar::DayName(*dateText));
   } catch (const calendar::FieldError& refused) {
     console.FatalError(refused.errorNumber());
   } catch (const calendar::Refusal& refusal) {

@@ -169,6 +169,42 @@ TEST(RunDayTrigger, FailedTriggerFileEndsBeforeTheTriggerScreenAndSecondPause) {
   EXPECT_EQ(run.console.Row(19), std::string(28, ' ') + "And today is FRIDAY");  // days screen stays
 }
 
+// A date or clock that the system cannot deliver (a 32-bit time past
+// 2038, a failing clock_gettime) ends the run through the report: never a
+// made-up weekday, never a pause that spins.
+struct ClockFailure {
+  const char* name;
+  bool dateUnreadable;
+  int failingReading;
+  int failingSleep;
+  std::size_t screensShown;  // before the failure
+};
+
+class UnreadableClock : public testing::TestWithParam<ClockFailure> {};
+
+TEST_P(UnreadableClock, EndsThroughTheReportWithDeviceUnavailable) {
+  const ClockFailure& failure = GetParam();
+  FakeRun run({"DAY1=FRIDAY"});
+  run.localDate.unreadable = failure.dateUnreadable;
+  run.time.failingReading = failure.failingReading;
+  run.time.failingSleep = failure.failingSleep;
+  try {
+    run.Go();
+    ADD_FAILURE() << "the run went on";
+  } catch (const FatalErrorCalled& called) {
+    EXPECT_EQ(called.number, trigger::error::kDeviceUnavailable);
+  }
+  EXPECT_EQ(run.console.shown.size(), failure.screensShown);
+  EXPECT_TRUE(run.file.writes.empty()) << "decided without a clock";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunDayTrigger, UnreadableClock,
+                         testing::Values(ClockFailure{"LocalDate", true, -1, -1, 0},
+                                         ClockFailure{"StartOfThePause", false, 0, -1, 1},
+                                         ClockFailure{"Sleep", false, -1, 0, 1},
+                                         ClockFailure{"EndOfThePause", false, 1, -1, 1}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // An environment whose values cannot be held: the space for texts is gone.
 class ExhaustedEnvironment final : public trigger::Environment {
  public:

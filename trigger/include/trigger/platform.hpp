@@ -21,15 +21,17 @@ class Environment {
 class LocalDate {
  public:
   virtual ~LocalDate() = default;
-  // Today in the user's time zone, as "MM-DD-YYYY".
-  [[nodiscard]] virtual std::string Today() const = 0;
+  // Today in the user's time zone, as "MM-DD-YYYY"; nothing when the
+  // system's date cannot be read.
+  [[nodiscard]] virtual std::optional<std::string> Today() const = 0;
 };
 
 // A clock read to the hundredth of a second, used only for elapsed time.
 class Clock {
  public:
   virtual ~Clock() = default;
-  [[nodiscard]] virtual std::int64_t ReadHundredths() = 0;
+  // Nothing when the clock cannot be read.
+  [[nodiscard]] virtual std::optional<std::int64_t> ReadHundredths() = 0;
 };
 
 // Sleeps on the clock's own time, with relative sleeps.
@@ -37,8 +39,9 @@ class Sleeper {
  public:
   virtual ~Sleeper() = default;
   // Returns once the clock reads `hundredth` or later; a little later is
-  // possible, earlier only when a signal cut the sleep short.
-  virtual void SleepUntil(std::int64_t hundredth) = 0;
+  // possible, earlier only when a signal cut the sleep short. False when
+  // the clock cannot be read or the system refuses the sleep.
+  [[nodiscard]] virtual bool SleepUntil(std::int64_t hundredth) = 0;
 };
 
 // Why writing the trigger file failed, and where.
@@ -54,6 +57,11 @@ class TriggerFile {
   // exactly `content`; the file is closed when this returns.
   [[nodiscard]] virtual std::optional<FileFailure> Write(std::string_view fileName, std::string_view content) = 0;
 };
+
+// What a run reports when the system's date or clock cannot be read (a
+// failed time(), localtime_r() or clock_gettime()): no weekday is made up
+// and no pause spins.
+inline constexpr ErrorNumber kClockUnavailable = error::kDeviceUnavailable;
 
 struct Platform {
   const Environment& environment;

@@ -22,18 +22,18 @@ class ProcessEnvironment final : public Environment {
 
 class SystemLocalDate final : public LocalDate {
  public:
-  [[nodiscard]] std::string Today() const override;
+  [[nodiscard]] std::optional<std::string> Today() const override;
 };
 
 // CLOCK_MONOTONIC: immune to changes of the wall clock and to midnight.
 class MonotonicClock final : public Clock {
  public:
-  [[nodiscard]] std::int64_t ReadHundredths() override;
+  [[nodiscard]] std::optional<std::int64_t> ReadHundredths() override;
 };
 
 class MonotonicSleeper final : public Sleeper {
  public:
-  void SleepUntil(std::int64_t hundredth) override;
+  [[nodiscard]] bool SleepUntil(std::int64_t hundredth) override;
 };
 
 class CurrentDirectoryTriggerFile final : public TriggerFile {

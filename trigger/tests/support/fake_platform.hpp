@@ -74,12 +74,19 @@ class FakeEnvironment final : public trigger::Environment {
   std::vector<const char*> pointers_;
 };
 
-// Answers its first date to the first question, and `later` after that.
+// Answers its first date to the first question, and `later` after that;
+// with `unreadable`, no date at all.
 class FakeLocalDate final : public trigger::LocalDate {
  public:
   explicit FakeLocalDate(std::string first, std::string later = "01-01-2000")
       : first_(std::move(first)), later_(std::move(later)) {}
-  [[nodiscard]] std::string Today() const override { return calls_++ == 0 ? first_ : later_; }
+  [[nodiscard]] std::optional<std::string> Today() const override {
+    if (unreadable) {
+      return std::nullopt;
+    }
+    return calls_++ == 0 ? first_ : later_;
+  }
+  bool unreadable = false;
   [[nodiscard]] int Calls() const { return calls_; }
 
  private:
@@ -90,22 +97,34 @@ class FakeLocalDate final : public trigger::LocalDate {
 
 // A clock in hundredths that only the fake sleeper moves: to the hundredth
 // asked for, one hundredth short on a sleep cut short if `shortSleeps` says.
+// From the reading numbered `failingReading` on (0 is the first), the
+// clock cannot be read; from the sleep numbered `failingSleep` on, sleeping
+// is refused.
 class FakeTime final : public trigger::Clock, public trigger::Sleeper {
  public:
   explicit FakeTime(std::int64_t start = 0) : now(start) {}
-  std::int64_t ReadHundredths() override {
+  std::optional<std::int64_t> ReadHundredths() override {
+    if (failingReading >= 0 && static_cast<int>(readings.size()) >= failingReading) {
+      return std::nullopt;
+    }
     readings.push_back(now);
     return now;
   }
-  void SleepUntil(std::int64_t hundredth) override {
+  bool SleepUntil(std::int64_t hundredth) override {
+    if (failingSleep >= 0 && static_cast<int>(sleeps.size()) >= failingSleep) {
+      return false;
+    }
     sleeps.push_back(hundredth);
     const std::int64_t woken = hundredth - (shortSleeps > 0 ? 1 : 0);
     now = woken > now ? woken : now;
     shortSleeps = shortSleeps > 0 ? shortSleeps - 1 : 0;
+    return true;
   }
 
   std::int64_t now;
   int shortSleeps = 0;  // this many sleeps end one hundredth early
+  int failingReading = -1;
+  int failingSleep = -1;
   std::vector<std::int64_t> readings;
   std::vector<std::int64_t> sleeps;  // the hundredths slept until
 };
