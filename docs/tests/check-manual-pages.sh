@@ -23,7 +23,7 @@ shown_in_page() {
   fail "the example in bexmundo.1 differs from pack-if-due.sh"
 
 # The README's copy: the indented block after the line naming the script.
-readme="$(awk '/^An example script, `docs\/examples\/mail-if-due.sh`/ { found = 1; next }
+readme="$(awk '/^The mail script, `docs\/examples\/mail-if-due.sh`/ { found = 1; next }
                found && /^    / { inside = 1; print substr($0, 5); next }
                found && inside && /^$/ { print ""; next }
                found && inside { exit }' "$docs/../README.md")"

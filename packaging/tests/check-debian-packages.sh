@@ -28,13 +28,14 @@ grep -v 'running with root privileges' "$scratch/lintian.log" || echo "  (no tag
 contents="$(dpkg-deb -c "$programs" | awk '{ print $6 }')"
 for path in ./usr/bin/vorlidan ./usr/bin/bexmundo ./usr/share/man/man1/vorlidan.1.gz \
             ./usr/share/man/man1/bexmundo.1.gz ./usr/share/doc/daytrigger/copyright \
-            ./usr/share/doc/daytrigger/changelog.gz ./usr/share/doc/daytrigger/examples/mail-if-due.sh \
-            ./usr/share/doc/daytrigger/examples/pack-if-due.sh \
+            ./usr/share/doc/daytrigger/changelog.gz ./usr/libexec/daytrigger/mail-if-due.sh \
+            ./usr/libexec/daytrigger/pack-if-due.sh \
             ./usr/share/doc/daytrigger/examples/daytrigger-mail.service \
             ./usr/share/doc/daytrigger/examples/daytrigger-mail.timer; do
   echo "$contents" | grep -qx "$path" || fail "daytrigger lacks $path"
 done
 echo "$contents" | grep -q 'include/daytrigger' && fail "daytrigger holds the library header"
+echo "$contents" | grep -q 'share/doc/.*-if-due.sh' && fail "a job script is kept under /usr/share/doc"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 dev_contents="$(dpkg-deb -c "$dev" | awk '{ print $6 }')"
 for path in ./usr/include/daytrigger/calendar.hpp "./usr/lib/$multiarch/libdaytrigger-calendar.a" \
@@ -68,15 +69,43 @@ MAILDAY1="$today" setsid -w "$root/usr/bin/vorlidan" < /dev/null > out.txt 2>&1 
 grep -q "This was a day you have selected to do a MAIL transfer" out.txt || fail "no trigger screen in the output"
 [ "$(wc -c < MAILGET.TXT)" -eq 69 ] || fail "MAILGET.TXT is not 69 bytes"
 
+# The installed job script as cron runs it: bare environment, cron's PATH,
+# the program found beside the script; once on a chosen day, once with a
+# directory where the trigger file goes (the report on standard error,
+# status 3, no job).
+for case in due in-the-way; do
+  mkdir -p "$scratch/$case"
+  [ "$case" = in-the-way ] && mkdir "$scratch/$case/MAILGET.TXT"
+  status=0
+  env -i PATH=/usr/bin:/bin HOME="$scratch/$case" SHELL=/bin/sh MAILDAY1="$today" MAIL_DIR="$scratch/$case" \
+    MAIL_JOB="touch '$scratch/$case/job-ran'" setsid -w "$root/usr/libexec/daytrigger/mail-if-due.sh" \
+    < /dev/null > "$scratch/$case.out" 2> "$scratch/$case.err" || status=$?
+  echo "$case: $status"
+done > "$scratch/job-statuses"
+grep -qx 'due: 0' "$scratch/job-statuses" && [ -f "$scratch/due/job-ran" ] ||
+  fail "the installed job script did not run the job: $(cat "$scratch/job-statuses" "$scratch/due.err")"
+grep -qx 'in-the-way: 3' "$scratch/job-statuses" && [ ! -e "$scratch/in-the-way/job-ran" ] &&
+  grep -q 'Path/File access error in module VORLIDAN' "$scratch/in-the-way.err" ||
+  fail "a reported failure did not fail the installed job script: $(cat "$scratch/job-statuses")"
+echo "installed job script run with cron's PATH: job run on a chosen day, report shown and status 3 with a directory in the way"
+
 # The systemd examples as an operator installs them, against the installed
-# scripts they start.
+# scripts they start; and how exposed the services are.
 if command -v systemd-analyze > /dev/null 2>&1 && [ -d /usr/lib/systemd/system ]; then
   mkdir -p "$root/etc/systemd/system" "$root/usr/lib/systemd"
   cp -a /usr/lib/systemd/system "$root/usr/lib/systemd/"
   cp "$root"/usr/share/doc/daytrigger/examples/daytrigger-* "$root/etc/systemd/system/"
-  systemd-analyze verify --root="$root" daytrigger-mail.service daytrigger-mail.timer daytrigger-pack.service \
+  # The manual pages that Documentation= names are the installed ones.
+  MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" daytrigger-mail.service daytrigger-mail.timer daytrigger-pack.service \
     daytrigger-pack.timer || fail "systemd-analyze verify"
   echo "systemd examples verified"
+  for service in daytrigger-mail daytrigger-pack; do
+    exposure="$(systemd-analyze security --offline=yes --root="$root" "$service.service" 2>&1 |
+      sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')"
+    [ -n "$exposure" ] || fail "no exposure level for $service.service"
+    awk -v e="$exposure" 'BEGIN { exit !(e <= 2.5) }' || fail "$service.service is exposed $exposure (over 2.5)"
+    echo "systemd-analyze security --offline=yes $service.service: $exposure"
+  done
 fi
 
 echo "packages built, lintian-clean, installed and run: $(basename "$programs") $(basename "$dev")"
