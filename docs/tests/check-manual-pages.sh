@@ -1,15 +1,15 @@
 #!/bin/sh
-# Lints both manual pages, renders them, and checks that the example script
+# Lints the manual pages, renders them, and checks that the example script
 # each page shows, and the one in the README, is the checked-in script,
 # byte for byte.
 set -eu
 docs="$1"
 fail() { echo "FAIL: $*"; exit 1; }
 
-for page in vorlidan bexmundo; do
-  mandoc -Tlint -W style "$docs/man/$page.1" || fail "$page.1 does not lint clean"
-  warnings="$(MANWIDTH=80 man --warnings -l "$docs/man/$page.1" 2>&1 > /dev/null)"
-  [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"
+for page in vorlidan.1 bexmundo.1 daytrigger-calendar.3; do
+  mandoc -Tlint -W style "$docs/man/$page" || fail "$page does not lint clean"
+  warnings="$(MANWIDTH=80 man --warnings -l "$docs/man/$page" 2>&1 > /dev/null)"
+  [ -z "$warnings" ] || fail "$page renders with warnings: $warnings"
 done
 
 # A page's script stands between .EX and .EE right after the line naming it.

@@ -1,5 +1,6 @@
 #include "tmux_terminal.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,35 @@ namespace testing_support {
 namespace {
 
 std::atomic<int> counter{0};
+
+// Ends every process of the session, whatever it ignores or whichever
+// process group a job-control shell put it in.
+void KillSession(int session) {
+  if (session <= 1) {
+    return;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto end = line.rfind(')');
+    if (end == std::string::npos) {
+      continue;
+    }
+    std::istringstream fields(line.substr(end + 2));
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+    long sessionOf = 0;
+    if (fields >> state >> parent >> group >> sessionOf && sessionOf == session) {
+      ::kill(std::atoi(name.c_str()), SIGKILL);
+    }
+  }
+}
 
 std::string Run(const std::string& command) {
   std::string output;
@@ -82,13 +112,17 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
   (void)Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(options.columns) + " -y " +
              std::to_string(options.rows) + " " + ShellQuote("sh " + ShellQuote(h + "script.sh")) +
              " \\; set-option -g status off \\; set-option -g set-clipboard on \\; set-option -g window-size manual");
+  paneSession_ = std::atoi(Query("#{pane_pid}").c_str());  // the pane's shell leads its session
   if (options.recordOutput) {
     (void)Tmux("pipe-pane -t main -o " + ShellQuote("cat > " + ShellQuote(h + "output")));
     std::ofstream(h + "go") << "";
   }
 }
 
-TmuxTerminal::~TmuxTerminal() { (void)Tmux("kill-server 2>/dev/null"); }
+TmuxTerminal::~TmuxTerminal() {
+  KillSession(paneSession_);
+  (void)Tmux("kill-server 2>/dev/null");
+}
 
 std::string TmuxTerminal::Tmux(const std::string& arguments) const {
   return Run("tmux -L " + socket_ + " " + arguments);

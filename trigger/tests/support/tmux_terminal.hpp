@@ -88,6 +88,7 @@ class TmuxTerminal {
   [[nodiscard]] std::string ReadFile(const std::string& name) const;
 
   std::string socket_;
+  int paneSession_ = -1;        // the session of the pane's processes
   ScratchDirectory directory_;  // the pane's script and what it records
 };
 
