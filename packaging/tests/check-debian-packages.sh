@@ -40,7 +40,8 @@ multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 dev_contents="$(dpkg-deb -c "$dev" | awk '{ print $6 }')"
 for path in ./usr/include/daytrigger/calendar.hpp "./usr/lib/$multiarch/libdaytrigger-calendar.a" \
             "./usr/lib/$multiarch/cmake/daytrigger/daytriggerConfig.cmake" \
-            "./usr/lib/$multiarch/pkgconfig/daytrigger-calendar.pc" ./usr/share/doc/daytrigger-dev/copyright; do
+            "./usr/lib/$multiarch/pkgconfig/daytrigger-calendar.pc" ./usr/share/doc/daytrigger-dev/copyright \
+            ./usr/share/man/man3/daytrigger-calendar.3.gz ./usr/share/doc/daytrigger-dev/README.md.gz; do
   echo "$dev_contents" | grep -qx "$path" || fail "daytrigger-dev lacks $path"
 done
 
