@@ -177,8 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A file size limit shows as a failed write, not as a signal.
         FaultCase{"FileSizeLimitOfZero", "prlimit", "", "Disk full", nullptr, WithAFileSizeLimitOfZero, true},
         FaultCase{"FileLockedByAnotherProcess", "flock",
-                  "printf 'locked' > MAILGET.TXT && { flock MAILGET.TXT sleep 20 </dev/null >/dev/null 2>&1 & "
-                  "echo $! > locker.pid; } && sleep 0.5 &&",
+                  // The process that holds the lock writes its own pid, so
+                  // that the test can end it (and so flock).
+                  "printf 'locked' > MAILGET.TXT && { flock MAILGET.TXT -c 'echo $$ > locker.pid; exec sleep 20' "
+                  "</dev/null >/dev/null 2>&1 & } && sleep 0.5 &&",
                   "Permission denied", "locked"},
         FaultCase{"CurrentDirectoryRemoved", "rmdir", "mkdir gone && cd gone && rmdir ../gone &&", "Path not found",
                   nullptr},
