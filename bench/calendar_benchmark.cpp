@@ -79,7 +79,7 @@ void DayName(benchmark::State& state) {
   const auto& texts = SampleDates().texts;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::DayName(texts[k++ & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::DayName(texts[k++ & 4095]));
   }
 }
 
@@ -96,7 +96,7 @@ void Julian2Date(benchmark::State& state) {
   const auto& numbers = SampleDates().dayNumbers;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::Julian2Date(numbers[k++ & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::Julian2Date(numbers[k++ & 4095]));
   }
 }
 
@@ -113,7 +113,7 @@ void Date2Julian(benchmark::State& state) {
   const auto& texts = SampleDates().texts;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::Date2Julian(texts[k++ & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::Date2Julian(texts[k++ & 4095]));
   }
 }
 
@@ -130,7 +130,7 @@ void DateValid(benchmark::State& state) {
   const auto& texts = SampleDates().texts;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::DateValid(texts[k++ & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::DateValid(texts[k++ & 4095]));
   }
 }
 
@@ -150,7 +150,7 @@ void DaysBetween(benchmark::State& state) {
   const auto& texts = SampleDates().texts;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::DaysBetween(texts[k & 4095], texts[(k + 1) & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::DaysBetween(texts[k & 4095], texts[(k + 1) & 4095]));
     ++k;
   }
 }
@@ -170,7 +170,7 @@ void DayOfYear(benchmark::State& state) {
   const auto& texts = SampleDates().texts;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::DayOfYear(texts[k++ & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::DayOfYear(texts[k++ & 4095]));
   }
 }
 
@@ -230,7 +230,7 @@ void TimeDate2Second(benchmark::State& state) {
   const auto& moments = SampleMoments();
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::TimeDate2Second(moments.times[k & 4095], moments.dates[k & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::TimeDate2Second(moments.times[k & 4095], moments.dates[k & 4095]));
     ++k;
   }
 }
@@ -251,7 +251,7 @@ void Second2Date(benchmark::State& state) {
   const auto& seconds = SampleMoments().seconds;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::Second2Date(seconds[k++ & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::Second2Date(seconds[k++ & 4095]));
   }
 }
 
@@ -269,7 +269,7 @@ void Second2Time(benchmark::State& state) {
   const auto& seconds = SampleMoments().seconds;
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar::Second2Time(seconds[k++ & 4095]));
+    benchmark::DoNotOptimize(daytrigger::calendar::Second2Time(seconds[k++ & 4095]));
   }
 }
 

@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int16_t general = 0;
         bool generalFailed = false;
         try {
-          general = calendar::detail::ConvertFieldGeneral(text);
-        } catch (const calendar::FieldError&) {
+          general = daytrigger::calendar::detail::ConvertFieldGeneral(text);
+        } catch (const daytrigger::calendar::FieldError&) {
           generalFailed = true;
         }
         bool fastFailed = false;
         std::int16_t fast = 0;
         try {
-          fast = calendar::ConvertField(text);
-        } catch (const calendar::FieldError&) {
+          fast = daytrigger::calendar::ConvertField(text);
+        } catch (const daytrigger::calendar::FieldError&) {
           fastFailed = true;
         }
         if (generalFailed != fastFailed || general != fast) {
@@ -38,24 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 1:
-        (void)calendar::DateYear(text);
+        (void)daytrigger::calendar::DateYear(text);
         break;
       case 2:
-        (void)calendar::TimeSecond(text);
+        (void)daytrigger::calendar::TimeSecond(text);
         break;
       case 3:
-        (void)calendar::Date2Julian(text);
+        (void)daytrigger::calendar::Date2Julian(text);
         break;
       default: {
         const auto split = text.find('\0');
         const auto time = text.substr(0, split);
         const auto date = split == std::string_view::npos ? std::string_view{} : text.substr(split + 1);
-        (void)calendar::TimeDate2Second(time, date);
+        (void)daytrigger::calendar::TimeDate2Second(time, date);
         break;
       }
     }
-  } catch (const calendar::Refusal&) {
-  } catch (const calendar::FieldError& error) {
+  } catch (const daytrigger::calendar::Refusal&) {
+  } catch (const daytrigger::calendar::FieldError& error) {
     if (error.errorNumber() != 6 && error.errorNumber() != 13) {
       std::abort();
     }

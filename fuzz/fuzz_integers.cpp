@@ -41,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto month = Take<std::int16_t>(data, size);
   const auto day = Take<std::int16_t>(data, size);
   const auto year = Take<std::int16_t>(data, size);
-  const std::string secondTime = calendar::Second2Time(number);
-  if (!HasForm(calendar::Julian2Date(number), 10, '-') || !HasForm(calendar::Second2Date(number), 10, '-') ||
+  const std::string secondTime = daytrigger::calendar::Second2Time(number);
+  if (!HasForm(daytrigger::calendar::Julian2Date(number), 10, '-') ||
+      !HasForm(daytrigger::calendar::Second2Date(number), 10, '-') ||
       !(number <= 0 ? secondTime == "HH:MM:SS" : HasForm(secondTime, 8, ':')) ||
-      !HasForm(calendar::MDY2Date(month, day, year), 10, '-') ||
-      !HasForm(calendar::HMS2Time(month, day, year), 8, ':')) {
+      !HasForm(daytrigger::calendar::MDY2Date(month, day, year), 10, '-') ||
+      !HasForm(daytrigger::calendar::HMS2Time(month, day, year), 8, ':')) {
     std::abort();
   }
   return 0;

@@ -7,7 +7,7 @@
 #include "daytrigger/calendar.hpp"
 #include "field_at.hpp"
 
-namespace calendar {
+namespace daytrigger::calendar {
 
 std::int16_t DateMonth(std::string_view dateText) { return ConvertField(detail::FieldAt(dateText, 1, 2)); }
 
@@ -17,4 +17,4 @@ std::int16_t DateYear(std::string_view dateText) {
   return ConvertField(detail::FieldAt(dateText, 7, std::string_view::npos));
 }
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar

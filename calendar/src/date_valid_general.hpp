@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-namespace calendar::detail {
+namespace daytrigger::calendar::detail {
 
 [[nodiscard]] std::int16_t DateValidGeneral(std::string_view dateText);
 
-}  // namespace calendar::detail
+}  // namespace daytrigger::calendar::detail

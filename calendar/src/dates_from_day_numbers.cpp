@@ -6,7 +6,7 @@
 #include "daytrigger/calendar.hpp"
 #include "fixed_digits.hpp"
 
-namespace calendar {
+namespace daytrigger::calendar {
 namespace {
 
 // The low 16 bits taken as a signed number.
@@ -64,4 +64,4 @@ std::string Julian2Date(std::int32_t dayNumber) {
   return MDY2Date(Low16(month), Low16(day), Low16(year));
 }
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar

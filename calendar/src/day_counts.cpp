@@ -5,7 +5,7 @@
 #include "daytrigger/calendar.hpp"
 #include "plain_fields.hpp"
 
-namespace calendar {
+namespace daytrigger::calendar {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::int32_t DayOfCentury(std::string_view dateText) {
   return DaysAfter(base, dateText, plain);
 }
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar

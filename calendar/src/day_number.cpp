@@ -7,7 +7,7 @@
 #include "daytrigger/calendar.hpp"
 #include "plain_fields.hpp"
 
-namespace calendar {
+namespace daytrigger::calendar {
 
 std::int32_t Date2Julian(std::string_view dateText) {
   if (const auto plain = detail::PlainDateFields(dateText)) {
@@ -27,4 +27,4 @@ std::string DayName(std::string_view dateText) {
   return std::string(kNames[Date2Julian(dateText) % 7]);
 }
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar

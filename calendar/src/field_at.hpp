@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace calendar::detail {
+namespace daytrigger::calendar::detail {
 
 // Characters from the 1-based position `first`, at most `count` of them; a
 // position beyond the end of the text contributes nothing.
@@ -12,4 +12,4 @@ constexpr std::string_view FieldAt(std::string_view text, std::size_t first, std
   return text.size() < first ? std::string_view{} : text.substr(first - 1, count);
 }
 
-}  // namespace calendar::detail
+}  // namespace daytrigger::calendar::detail

@@ -25,7 +25,7 @@
 #include "daytrigger/calendar.hpp"
 #include "field_conversion_general.hpp"
 
-namespace calendar {
+namespace daytrigger::calendar {
 namespace {
 
 constexpr std::size_t kLookLimit = 255;
@@ -291,4 +291,4 @@ const char* FieldError::what() const noexcept {
   }
 }
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar

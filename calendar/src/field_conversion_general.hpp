@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-namespace calendar::detail {
+namespace daytrigger::calendar::detail {
 
 [[nodiscard]] std::int16_t ConvertFieldGeneral(std::string_view field);
 
-}  // namespace calendar::detail
+}  // namespace daytrigger::calendar::detail

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace calendar::detail {
+namespace daytrigger::calendar::detail {
 
 // Writes the last `width` decimal digits of the value's magnitude into the
 // `width` characters of `out` that end before `end`, which hold zeros:
@@ -29,4 +29,4 @@ inline void PutTwoDigits(char* out, std::uint32_t value) {
   out[1] = kPairs[at + 1];
 }
 
-}  // namespace calendar::detail
+}  // namespace daytrigger::calendar::detail

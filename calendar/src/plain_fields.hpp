@@ -11,7 +11,7 @@
 
 #include "daytrigger/calendar.hpp"
 
-namespace calendar::detail {
+namespace daytrigger::calendar::detail {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -75,4 +75,4 @@ constexpr std::optional<TimeFields> PlainTimeFields(std::string_view text) {
   return (std::int32_t{146097} * century) / 4 + (std::int32_t{1461} * rest) / 4 + std::int32_t{inYear} + 1721119;
 }
 
-}  // namespace calendar::detail
+}  // namespace daytrigger::calendar::detail

@@ -8,7 +8,7 @@
 #include "fixed_digits.hpp"
 #include "plain_fields.hpp"
 
-namespace calendar {
+namespace daytrigger::calendar {
 namespace {
 
 constexpr std::int32_t kEpochDayNumber = 2444240;  // 01-01-1980
@@ -72,4 +72,4 @@ std::string Second2Time(std::int32_t seconds) {
   return std::string(text, sizeof text);
 }
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar

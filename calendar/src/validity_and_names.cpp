@@ -6,7 +6,7 @@
 #include "daytrigger/calendar.hpp"
 #include "plain_fields.hpp"
 
-namespace calendar {
+namespace daytrigger::calendar {
 namespace {
 
 constexpr int Digits(std::string_view text, std::size_t first, std::size_t count) {
@@ -71,4 +71,4 @@ std::string MonthName(std::string& dateText) {
   return "?MonthName?";
 }
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar

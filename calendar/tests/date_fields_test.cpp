@@ -18,9 +18,9 @@ class DateFields : public testing::TestWithParam<FieldsCase> {};
 
 TEST_P(DateFields, AreReadByFixedPositions) {
   const auto& c = GetParam();
-  EXPECT_EQ(calendar::DateMonth(c.text), c.month);
-  EXPECT_EQ(calendar::DateDay(c.text), c.day);
-  EXPECT_EQ(calendar::DateYear(c.text), c.year);
+  EXPECT_EQ(daytrigger::calendar::DateMonth(c.text), c.month);
+  EXPECT_EQ(daytrigger::calendar::DateDay(c.text), c.day);
+  EXPECT_EQ(daytrigger::calendar::DateYear(c.text), c.year);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, DateFields,
@@ -36,9 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, DateFields,
 
 TEST(DateFields, ReadOnlyTheirOwnField) {
   // The month field is refused, yet the day and year fields read normally.
-  EXPECT_THROW((void)calendar::DateMonth("%1-01-1990"), calendar::FieldError);
-  EXPECT_EQ(calendar::DateDay("%1-01-1990"), 1);
-  EXPECT_EQ(calendar::DateYear("%1-01-1990"), 1990);
+  EXPECT_THROW((void)daytrigger::calendar::DateMonth("%1-01-1990"), daytrigger::calendar::FieldError);
+  EXPECT_EQ(daytrigger::calendar::DateDay("%1-01-1990"), 1);
+  EXPECT_EQ(daytrigger::calendar::DateYear("%1-01-1990"), 1990);
 }
 
 }  // namespace

@@ -25,16 +25,16 @@ TEST(MDY2Date, KeepsTheLastDigitsOfEachMagnitude) {
        {MdyCase{7, 4, 1776, "07-04-1776"}, MdyCase{12, 31, 5, "12-31-0005"}, MdyCase{123, -5, 12345, "23-05-2345"},
         MdyCase{0, 0, 0, "00-00-0000"}, MdyCase{-32768, -32768, -32768, "68-68-2768"},
         MdyCase{100, 7, -1990, "00-07-1990"}, MdyCase{32767, 32767, 32767, "67-67-2767"}}) {
-    EXPECT_EQ(calendar::MDY2Date(c.month, c.day, c.year), c.text);
+    EXPECT_EQ(daytrigger::calendar::MDY2Date(c.month, c.day, c.year), c.text);
   }
 }
 
 TEST(Julian2Date, AgreesWithChronoFrom03010000To12319999AndRoundTripsFrom1583) {
   for (std::int32_t dayNumber = 1721120; dayNumber <= 5373484; ++dayNumber) {
-    const std::string text = calendar::Julian2Date(dayNumber);
+    const std::string text = daytrigger::calendar::Julian2Date(dayNumber);
     ASSERT_EQ(text, chrono_dates::DateText(chr::year_month_day{chrono_dates::DayOf(dayNumber)})) << dayNumber;
     if (dayNumber >= 2299239) {
-      ASSERT_EQ(calendar::Date2Julian(text), dayNumber) << text;
+      ASSERT_EQ(daytrigger::calendar::Date2Julian(text), dayNumber) << text;
     }
   }
 }
@@ -47,13 +47,13 @@ TEST(Julian2Date, GivesTheExamplesAndFixedFormsBeyondTheRealDates) {
   for (const auto& c : {Case{2444240, "01-01-1980"}, Case{2451545, "01-01-2000"}, Case{2299239, "01-01-1583"},
                         Case{2298923, "02-19-1582"}, Case{5373484, "12-31-9999"}, Case{5373485, "01-01-0000"},
                         Case{1721119, "03-01-0000"}, Case{0, "00-01-4712"}}) {
-    EXPECT_EQ(calendar::Julian2Date(c.dayNumber), c.text) << c.dayNumber;
+    EXPECT_EQ(daytrigger::calendar::Julian2Date(c.dayNumber), c.text) << c.dayNumber;
   }
   const std::regex fixedForm("[0-9]{2}-[0-9]{2}-[0-9]{4}");
   for (const std::int32_t dayNumber :
        {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min() + 1, -1, 1, 13692056,
         536870911, 536870912, std::numeric_limits<std::int32_t>::max()}) {
-    EXPECT_TRUE(std::regex_match(calendar::Julian2Date(dayNumber), fixedForm)) << dayNumber;
+    EXPECT_TRUE(std::regex_match(daytrigger::calendar::Julian2Date(dayNumber), fixedForm)) << dayNumber;
   }
 }
 
@@ -64,7 +64,7 @@ TEST(DateValid, AgreesWithChronoForEveryMonthAndDayTextOfWholeYears) {
         char text[16];
         std::snprintf(text, sizeof text, "%02u-%02u-%04d", month, day, year);
         const bool real = chr::year_month_day{chr::year{year}, chr::month{month}, chr::day{day}}.ok();
-        ASSERT_EQ(calendar::DateValid(text), real ? -1 : 0) << text;
+        ASSERT_EQ(daytrigger::calendar::DateValid(text), real ? -1 : 0) << text;
       }
     }
   }
@@ -76,7 +76,7 @@ TEST(DateValid, FastPathAgreesWithTheGeneralRuleForEveryPlainText) {
       for (int day = 0; day <= 99; ++day) {
         char text[16];
         std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
-        ASSERT_EQ(calendar::DateValid(text), calendar::detail::DateValidGeneral(text)) << text;
+        ASSERT_EQ(daytrigger::calendar::DateValid(text), daytrigger::calendar::detail::DateValidGeneral(text)) << text;
       }
     }
   }
@@ -85,13 +85,13 @@ TEST(DateValid, FastPathAgreesWithTheGeneralRuleForEveryPlainText) {
 TEST(DateValid, RefusesEveryOtherWrittenForm) {
   for (const char* text : {"02-29-1900", "13-01-1990", "00-01-1990", "01-00-1990", "07/04/1776", "01-01-10000",
                            " 1-01-1990", "01-01-1990 ", "01-01-+1990", "1-01-01990"}) {
-    EXPECT_EQ(calendar::DateValid(text), 0) << text;
+    EXPECT_EQ(daytrigger::calendar::DateValid(text), 0) << text;
   }
   for (const char* text : {"02-29-2000", "01-01-1583", "12-31-9999"}) {
-    EXPECT_EQ(calendar::DateValid(text), -1) << text;
+    EXPECT_EQ(daytrigger::calendar::DateValid(text), -1) << text;
   }
   for (const char* text : {"12-31-1582", "2-29-2000", "1-01-1990"}) {
-    EXPECT_THROW((void)calendar::DateValid(text), calendar::Refusal) << text;
+    EXPECT_THROW((void)daytrigger::calendar::DateValid(text), daytrigger::calendar::Refusal) << text;
   }
 }
 
@@ -108,7 +108,7 @@ TEST(MonthName, NamesByTheFirstTwoCharactersAndReplacesTextsOfAnotherLength) {
         Case{" 7-04-1776", "?MonthName?", " 7-04-1776"}, Case{"7-4-1776", "?MonthName?", "MM-DD-YYYY"},
         Case{"", "?MonthName?", "MM-DD-YYYY"}, Case{"01-01-1990 ", "?MonthName?", "MM-DD-YYYY"}}) {
     std::string text = c.text;
-    EXPECT_EQ(calendar::MonthName(text), c.name) << c.text;
+    EXPECT_EQ(daytrigger::calendar::MonthName(text), c.name) << c.text;
     EXPECT_EQ(text, c.afterwards) << c.text;
   }
 }

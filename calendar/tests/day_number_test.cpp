@@ -23,8 +23,8 @@ TEST(Date2Julian, AgreesWithChronoForEveryDateFrom1583To9999) {
   const chr::sys_days last = chr::year{9999} / 12 / 31;
   for (chr::sys_days day = first; day <= last; day += chr::days{1}) {
     const std::string text = DateText(chr::year_month_day{day});
-    ASSERT_EQ(calendar::Date2Julian(text), chrono_dates::DayNumberOf(day)) << text;
-    ASSERT_EQ(calendar::DayName(text), ChronoWeekdayName(chr::weekday{day})) << text;
+    ASSERT_EQ(daytrigger::calendar::Date2Julian(text), chrono_dates::DayNumberOf(day)) << text;
+    ASSERT_EQ(daytrigger::calendar::DayName(text), ChronoWeekdayName(chr::weekday{day})) << text;
   }
 }
 
@@ -38,8 +38,8 @@ class DayNumberExamples : public testing::TestWithParam<DayCase> {};
 
 TEST_P(DayNumberExamples, GiveTheDayNumberAndWeekday) {
   const auto& c = GetParam();
-  EXPECT_EQ(calendar::Date2Julian(c.text), c.dayNumber);
-  EXPECT_EQ(calendar::DayName(c.text), c.name);
+  EXPECT_EQ(daytrigger::calendar::Date2Julian(c.text), c.dayNumber);
+  EXPECT_EQ(daytrigger::calendar::DayName(c.text), c.name);
 }
 
 // Real dates, and texts that are no real dates but still convert.
@@ -60,7 +60,7 @@ struct SameDayCase {
 class UncheckedDates : public testing::TestWithParam<SameDayCase> {};
 
 TEST_P(UncheckedDates, UseMonthAndDayAsTheyCome) {
-  EXPECT_EQ(calendar::Date2Julian(GetParam().text), calendar::Date2Julian(GetParam().sameAs));
+  EXPECT_EQ(daytrigger::calendar::Date2Julian(GetParam().text), daytrigger::calendar::Date2Julian(GetParam().sameAs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, UncheckedDates,
@@ -69,20 +69,20 @@ INSTANTIATE_TEST_SUITE_P(Examples, UncheckedDates,
                                          SameDayCase{"02-30-1990", "03-02-1990"}));
 
 TEST(Date2Julian, ReachesTheEndsOfItsRangeAtTheFieldExtremes) {
-  EXPECT_EQ(calendar::Date2Julian("-9--9-1583"), 2298923);
-  EXPECT_EQ(calendar::Date2Julian("99-99-32767"), 13692056);
+  EXPECT_EQ(daytrigger::calendar::Date2Julian("-9--9-1583"), 2298923);
+  EXPECT_EQ(daytrigger::calendar::Date2Julian("99-99-32767"), 13692056);
 }
 
 TEST(Date2Julian, RefusesEveryYearBefore1583) {
   for (const char* text : {"12-31-1582", "10-15-1582", "1-1-1990", "12-31", "", "01-01-abc", "01-01--2000"}) {
     try {
-      (void)calendar::Date2Julian(text);
+      (void)daytrigger::calendar::Date2Julian(text);
       ADD_FAILURE() << text << " was accepted";
-    } catch (const calendar::Refusal& refusal) {
+    } catch (const daytrigger::calendar::Refusal& refusal) {
       EXPECT_STREQ(refusal.what(), "Date2Julian: Year is less than 1583") << text;
     }
   }
-  EXPECT_THROW((void)calendar::DayName("12-31-1582"), calendar::Refusal);
+  EXPECT_THROW((void)daytrigger::calendar::DayName("12-31-1582"), daytrigger::calendar::Refusal);
 }
 
 TEST(Date2Julian, ReportsFieldErrorsInFieldOrderBeforeTheYearTest) {
@@ -94,9 +94,9 @@ TEST(Date2Julian, ReportsFieldErrorsInFieldOrderBeforeTheYearTest) {
   for (const auto& c : {OrderCase{"%1-%1-32768", 13}, OrderCase{"01-%1-32768", 13}, OrderCase{"01-01-32768", 6},
                         OrderCase{"%1-01-1500", 13}, OrderCase{"01-01-2000.%", 13}}) {
     try {
-      (void)calendar::Date2Julian(c.text);
+      (void)daytrigger::calendar::Date2Julian(c.text);
       ADD_FAILURE() << c.text << " gave no error";
-    } catch (const calendar::FieldError& error) {
+    } catch (const daytrigger::calendar::FieldError& error) {
       EXPECT_EQ(int{error.errorNumber()}, int{c.error}) << c.text;
     }
   }

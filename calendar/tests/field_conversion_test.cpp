@@ -13,10 +13,10 @@ namespace {
 // A field and its value, or the error that the rule gives for it.
 struct Case {
   Case(std::string text, int value) : field(std::move(text)), expected(static_cast<std::int16_t>(value)) {}
-  Case(std::string text, calendar::FieldError error) : field(std::move(text)), expected(error) {}
+  Case(std::string text, daytrigger::calendar::FieldError error) : field(std::move(text)), expected(error) {}
 
   std::string field;
-  std::variant<std::int16_t, calendar::FieldError> expected;
+  std::variant<std::int16_t, daytrigger::calendar::FieldError> expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) {
@@ -35,22 +35,22 @@ std::string Padded(std::string head, std::size_t blanks, std::string tail) {
   return head + std::string(blanks, ' ') + tail;
 }
 
-const calendar::FieldError kMismatch{calendar::FieldError::kTypeMismatch};
-const calendar::FieldError kOverflow{calendar::FieldError::kOverflow};
+const daytrigger::calendar::FieldError kMismatch{daytrigger::calendar::FieldError::kTypeMismatch};
+const daytrigger::calendar::FieldError kOverflow{daytrigger::calendar::FieldError::kOverflow};
 
 class FieldConversion : public testing::TestWithParam<Case> {};
 
 TEST_P(FieldConversion, GivesTheRulesValueOrError) {
   const Case& c = GetParam();
   if (const auto* value = std::get_if<std::int16_t>(&c.expected)) {
-    EXPECT_EQ(calendar::ConvertField(c.field), *value);
-    EXPECT_EQ(calendar::detail::ConvertFieldGeneral(c.field), *value);
+    EXPECT_EQ(daytrigger::calendar::ConvertField(c.field), *value);
+    EXPECT_EQ(daytrigger::calendar::detail::ConvertFieldGeneral(c.field), *value);
   } else {
-    const auto wanted = std::get<calendar::FieldError>(c.expected).errorNumber();
+    const auto wanted = std::get<daytrigger::calendar::FieldError>(c.expected).errorNumber();
     try {
-      (void)calendar::ConvertField(c.field);
+      (void)daytrigger::calendar::ConvertField(c.field);
       ADD_FAILURE() << "no error, wanted error " << int{wanted};
-    } catch (const calendar::FieldError& error) {
+    } catch (const daytrigger::calendar::FieldError& error) {
       EXPECT_EQ(int{error.errorNumber()}, int{wanted});
     }
   }
@@ -134,7 +134,8 @@ TEST(FieldConversionFastPath, AgreesWithTheGeneralRuleForEveryShortDigitField) {
     for (int n = 0; n < limit; ++n) {
       std::string text = std::to_string(n);
       text.insert(0, static_cast<std::size_t>(length) - text.size(), '0');
-      ASSERT_EQ(calendar::ConvertField(text), calendar::detail::ConvertFieldGeneral(text)) << text;
+      ASSERT_EQ(daytrigger::calendar::ConvertField(text), daytrigger::calendar::detail::ConvertFieldGeneral(text))
+          << text;
     }
   }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using calendar::detail::ConvertFieldGeneral;
+using daytrigger::calendar::detail::ConvertFieldGeneral;
 
 std::string Digits(int value, int width) {
   char text[8];
@@ -21,7 +21,7 @@ std::string Digits(int value, int width) {
 }
 
 void ExpectDateAsTheGeneralRuleReadsIt(const std::string& text) {
-  const auto fused = calendar::detail::PlainDateFields(text);
+  const auto fused = daytrigger::calendar::detail::PlainDateFields(text);
   ASSERT_TRUE(fused.has_value()) << text;
   EXPECT_EQ(fused->month, ConvertFieldGeneral(text.substr(0, 2))) << text;
   EXPECT_EQ(fused->day, ConvertFieldGeneral(text.substr(3, 2))) << text;
@@ -47,17 +47,17 @@ TEST(PlainDateFields, LeaveEveryOtherTextToTheGeneralRule) {
     for (const char other : {' ', '+', '-', '.', '&', 'E', '%', '\t'}) {
       std::string text = plain;
       text[position] = other;
-      EXPECT_FALSE(calendar::detail::PlainDateFields(text).has_value()) << text;
+      EXPECT_FALSE(daytrigger::calendar::detail::PlainDateFields(text).has_value()) << text;
     }
   }
   for (const std::string text : {"12-25-202", "12-25-20266", "", "1-1-1990"}) {
-    EXPECT_FALSE(calendar::detail::PlainDateFields(text).has_value()) << text;
+    EXPECT_FALSE(daytrigger::calendar::detail::PlainDateFields(text).has_value()) << text;
   }
 }
 
 TEST(PlainTimeFields, ReadEveryHourMinuteAndSecondAsTheGeneralRule) {
   const auto expect = [](const std::string& text) {
-    const auto fused = calendar::detail::PlainTimeFields(text);
+    const auto fused = daytrigger::calendar::detail::PlainTimeFields(text);
     ASSERT_TRUE(fused.has_value()) << text;
     EXPECT_EQ(fused->hour, ConvertFieldGeneral(text.substr(0, 2))) << text;
     EXPECT_EQ(fused->minute, ConvertFieldGeneral(text.substr(3, 2))) << text;
@@ -71,9 +71,9 @@ TEST(PlainTimeFields, ReadEveryHourMinuteAndSecondAsTheGeneralRule) {
   for (int second = 0; second <= 99; ++second) {
     expect("23.59." + Digits(second, 2));
   }
-  EXPECT_FALSE(calendar::detail::PlainTimeFields("12:34:5").has_value());
-  EXPECT_FALSE(calendar::detail::PlainTimeFields("12:34:56.7").has_value());
-  EXPECT_FALSE(calendar::detail::PlainTimeFields(" 7:30:00").has_value());
+  EXPECT_FALSE(daytrigger::calendar::detail::PlainTimeFields("12:34:5").has_value());
+  EXPECT_FALSE(daytrigger::calendar::detail::PlainTimeFields("12:34:56.7").has_value());
+  EXPECT_FALSE(daytrigger::calendar::detail::PlainTimeFields(" 7:30:00").has_value());
 }
 
 // A routine's answer, or the refusal it ends with.
@@ -81,7 +81,7 @@ template <typename Routine>
 std::string Outcome(Routine routine) {
   try {
     return std::to_string(routine());
-  } catch (const calendar::Refusal& refusal) {
+  } catch (const daytrigger::calendar::Refusal& refusal) {
     return refusal.what();
   }
 }
@@ -94,19 +94,20 @@ TEST(PlainDateFields, GiveTheRoutinesTheAnswersOfTheGeneralWay) {
       for (const char* year : {"1584", "1600", "1900", "1990", "2000", "2047", "9999"}) {
         const std::string plain = Digits(month, 2) + "-" + Digits(day, 2) + "-" + year;
         const std::string general = Digits(month, 2) + "-" + Digits(day, 2) + "-" + year + " ";  // a blank after
-        ASSERT_EQ(Outcome([&] { return calendar::Date2Julian(plain); }),
-                  Outcome([&] { return calendar::Date2Julian(general); }))
+        ASSERT_EQ(Outcome([&] { return daytrigger::calendar::Date2Julian(plain); }),
+                  Outcome([&] { return daytrigger::calendar::Date2Julian(general); }))
             << plain;
-        ASSERT_EQ(Outcome([&] { return calendar::DayOfYear(plain); }),
-                  Outcome([&] { return calendar::DayOfYear(general); }))
+        ASSERT_EQ(Outcome([&] { return daytrigger::calendar::DayOfYear(plain); }),
+                  Outcome([&] { return daytrigger::calendar::DayOfYear(general); }))
             << plain;
-        ASSERT_EQ(Outcome([&] { return calendar::DayOfCentury(plain); }),
-                  Outcome([&] { return calendar::DayOfCentury(general); }))
+        ASSERT_EQ(Outcome([&] { return daytrigger::calendar::DayOfCentury(plain); }),
+                  Outcome([&] { return daytrigger::calendar::DayOfCentury(general); }))
             << plain;
       }
     }
   }
-  EXPECT_EQ(calendar::TimeDate2Second("13:45:30", "07-04-1990"), calendar::TimeDate2Second("13:45: 30", "07-04-1990"));
+  EXPECT_EQ(daytrigger::calendar::TimeDate2Second("13:45:30", "07-04-1990"),
+            daytrigger::calendar::TimeDate2Second("13:45: 30", "07-04-1990"));
 }
 
 }  // namespace

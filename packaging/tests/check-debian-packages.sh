@@ -12,9 +12,9 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$source_dir/scripts/package" "$scratch/build" > /dev/null || fail "scripts/package"
-changes="$(ls "$scratch"/build/daytrigger_1.0.0_*.changes)"
-programs="$(ls "$scratch"/build/daytrigger_1.0.0_*.deb)"
-dev="$(ls "$scratch"/build/daytrigger-dev_1.0.0_*.deb)"
+changes="$(ls "$scratch"/build/daytrigger_2.0.0_*.changes)"
+programs="$(ls "$scratch"/build/daytrigger_2.0.0_*.deb)"
+dev="$(ls "$scratch"/build/daytrigger-dev_2.0.0_*.deb)"
 
 # Any tag fails, info and pedantic ones too; the one override the package
 # carries (debian/daytrigger.lintian-overrides) says why it is there.
@@ -46,7 +46,7 @@ for path in ./usr/include/daytrigger/calendar.hpp "./usr/lib/$multiarch/libdaytr
 done
 
 [ "$(dpkg-deb -f "$programs" Package)" = daytrigger ] || fail "package name"
-[ "$(dpkg-deb -f "$programs" Version)" = 1.0.0 ] || fail "version"
+[ "$(dpkg-deb -f "$programs" Version)" = 2.0.0 ] || fail "version"
 dpkg-deb -f "$programs" Depends | grep -q 'libc6' || fail "no computed dependency on libc6"
 dpkg-deb -f "$programs" Depends | grep -q 'libstdc++6' || fail "no computed dependency on libstdc++6"
 [ "$(dpkg-deb -f "$dev" Section)" = libdevel ] || fail "the library's section"

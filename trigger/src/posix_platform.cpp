@@ -21,8 +21,9 @@ std::optional<std::string> SystemLocalDate::Today() const {
   if (::time(&now) == static_cast<time_t>(-1) || ::localtime_r(&now, &local) == nullptr) {
     return std::nullopt;
   }
-  return calendar::MDY2Date(static_cast<std::int16_t>(local.tm_mon + 1), static_cast<std::int16_t>(local.tm_mday),
-                            static_cast<std::int16_t>(local.tm_year + 1900));
+  return daytrigger::calendar::MDY2Date(static_cast<std::int16_t>(local.tm_mon + 1),
+                                        static_cast<std::int16_t>(local.tm_mday),
+                                        static_cast<std::int16_t>(local.tm_year + 1900));
 }
 
 namespace {

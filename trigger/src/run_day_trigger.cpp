@@ -106,10 +106,10 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   }
 
   try {
-    values.todayName = Capitals(calendar::DayName(*dateText));
-  } catch (const calendar::FieldError& refused) {
+    values.todayName = Capitals(daytrigger::calendar::DayName(*dateText));
+  } catch (const daytrigger::calendar::FieldError& refused) {
     console.FatalError(refused.errorNumber());
-  } catch (const calendar::Refusal& refusal) {
+  } catch (const daytrigger::calendar::Refusal& refusal) {
     console.WriteText(refusal.what(), true);
     return;
   } catch (const std::bad_alloc&) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace calendar {
+namespace daytrigger::calendar {
 
 // A routine refused its input. what() is the exact one-line message.
 class Refusal : public std::exception {
@@ -110,4 +110,4 @@ class FieldError : public std::exception {
 // The time of day of a second count; "HH:MM:SS" itself for 0 and below.
 [[nodiscard]] std::string Second2Time(std::int32_t seconds);
 
-}  // namespace calendar
+}  // namespace daytrigger::calendar
