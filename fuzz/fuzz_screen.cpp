@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/redirected_stream.hpp"
+#include "console/screen_model.hpp"
+#include "console/terminal_renderer.hpp"
 #include "support/control_bytes.hpp"
 #include "support/string_sink.hpp"
-#include "trigger/redirected_stream.hpp"
-#include "trigger/screen_model.hpp"
-#include "trigger/terminal_renderer.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "trigger/out_of_memory.hpp"
+#include "console/out_of_memory.hpp"
+#include "console/text_screen.hpp"
 #include "trigger/posix_platform.hpp"
 #include "trigger/run_day_trigger.hpp"
-#include "trigger/text_screen.hpp"
 
 namespace trigger {
 namespace {

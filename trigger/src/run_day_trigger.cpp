@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/out_of_memory.hpp"
 #include "daytrigger/calendar.hpp"
-#include "trigger/out_of_memory.hpp"
 
 namespace trigger {
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "trigger/open_files.hpp"
 #include "trigger/posix_platform.hpp"
 
 namespace trigger {
@@ -98,7 +97,6 @@ ErrorNumber WriteErrorNumber(int systemError) {
 // Closes a file whose own write failed, without further writing, and names
 // the failure.
 FileFailure Abandon(int fd, ErrorNumber number, SourcePlace where) {
-  open_files::Forget(fd);
   ::close(fd);
   return {number, where};
 }
@@ -165,7 +163,6 @@ std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view f
   if (fd < 0) {
     return FileFailure{OpenErrorNumber(errno), SourcePlace::Here()};
   }
-  open_files::Register(fd);
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
@@ -195,7 +192,6 @@ std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view f
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
-  open_files::Forget(fd);
   if (::close(fd) != 0) {
     return FileFailure{WriteErrorNumber(errno), SourcePlace::Here()};
   }

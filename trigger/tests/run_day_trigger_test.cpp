@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/out_of_memory.hpp"
 #include "support/fake_platform.hpp"
-#include "trigger/out_of_memory.hpp"
 
 namespace {
 

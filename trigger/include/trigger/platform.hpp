@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "trigger/fatal_report.hpp"
+#include "console/fatal_report.hpp"
 
 namespace trigger {
 

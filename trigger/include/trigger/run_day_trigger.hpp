@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "trigger/console.hpp"
+#include "console/console.hpp"
 #include "trigger/platform.hpp"
 #include "trigger/trigger_settings.hpp"
 

@@ -1,4 +1,4 @@
-#include "trigger/glyphs.hpp"
+#include "console/glyphs.hpp"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "trigger/fatal_report.hpp"
+#include "console/fatal_report.hpp"
 
 namespace trigger {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "trigger/text_screen.hpp"
+#include "console/text_screen.hpp"
 
 namespace {
 

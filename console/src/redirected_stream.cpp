@@ -1,10 +1,10 @@
-#include "trigger/redirected_stream.hpp"
+#include "console/redirected_stream.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "trigger/glyphs.hpp"
+#include "console/glyphs.hpp"
 
 namespace trigger {
 

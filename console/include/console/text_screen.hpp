@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "trigger/console.hpp"
-#include "trigger/redirected_stream.hpp"
-#include "trigger/screen_model.hpp"
-#include "trigger/terminal_renderer.hpp"
+#include "console/console.hpp"
+#include "console/redirected_stream.hpp"
+#include "console/screen_model.hpp"
+#include "console/terminal_renderer.hpp"
 
 namespace trigger {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_model.hpp"
+#include "console/terminal_renderer.hpp"
 #include "support/pyte_screen.hpp"
 #include "support/scratch_files.hpp"
 #include "support/string_sink.hpp"
-#include "trigger/screen_model.hpp"
-#include "trigger/terminal_renderer.hpp"
 
 namespace {
 

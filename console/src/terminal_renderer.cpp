@@ -1,4 +1,4 @@
-#include "trigger/terminal_renderer.hpp"
+#include "console/terminal_renderer.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "trigger/glyphs.hpp"
+#include "console/glyphs.hpp"
 
 namespace trigger {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "trigger/terminal_renderer.hpp"
+#include "console/terminal_renderer.hpp"
 
 namespace testing_support {
 

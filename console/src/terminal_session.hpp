@@ -11,7 +11,7 @@
 // applied again at once and the next render draws everything anew.
 #pragma once
 
-#include "trigger/screen_model.hpp"
+#include "console/screen_model.hpp"
 
 namespace trigger::terminal_session {
 

@@ -1,4 +1,4 @@
-#include "trigger/terminal_renderer.hpp"
+#include "console/terminal_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <regex>
 #include <string>
 
+#include "console/screen_model.hpp"
 #include "support/control_bytes.hpp"
 #include "support/string_sink.hpp"
-#include "trigger/screen_model.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trigger/text_screen.hpp"
+#include "console/text_screen.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,10 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/fatal_report.hpp"
+#include "console/glyphs.hpp"
 #include "terminal_session.hpp"
-#include "trigger/fatal_report.hpp"
-#include "trigger/glyphs.hpp"
-#include "trigger/open_files.hpp"
 
 namespace trigger {
 namespace {
@@ -268,7 +267,6 @@ void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {
     model_.FollowReportLineEnd();
     model_.FollowReportLineEnd();
   }
-  open_files::CloseAll();
   if (::isatty(kInput) == 1 && outputIsTerminal_) {
     KeyWait();
   }

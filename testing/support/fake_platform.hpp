@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "trigger/console.hpp"
+#include "console/console.hpp"
+#include "console/screen_model.hpp"
 #include "trigger/environment_lookup.hpp"
 #include "trigger/platform.hpp"
-#include "trigger/screen_model.hpp"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "trigger/fatal_report.hpp"
+#include "console/fatal_report.hpp"
 
 #include <gtest/gtest.h>
 

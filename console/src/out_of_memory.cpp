@@ -1,4 +1,4 @@
-#include "trigger/out_of_memory.hpp"
+#include "console/out_of_memory.hpp"
 
 #include <unistd.h>
 

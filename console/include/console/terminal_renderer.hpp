@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "trigger/screen_model.hpp"
+#include "console/screen_model.hpp"
 
 namespace trigger {
 

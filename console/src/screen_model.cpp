@@ -1,4 +1,4 @@
-#include "trigger/screen_model.hpp"
+#include "console/screen_model.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,8 +4,8 @@
 // exception, which might itself find no memory left to be thrown with.
 #pragma once
 
-#include "trigger/console.hpp"
-#include "trigger/fatal_report.hpp"
+#include "console/console.hpp"
+#include "console/fatal_report.hpp"
 
 namespace trigger {
 

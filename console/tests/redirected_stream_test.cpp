@@ -1,4 +1,4 @@
-#include "trigger/redirected_stream.hpp"
+#include "console/redirected_stream.hpp"
 
 #include <gtest/gtest.h>
 
