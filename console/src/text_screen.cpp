@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -131,7 +132,29 @@ void WaitForKey() {
   }
 }
 
+// The screen that a failed allocation ends the program through.
+TextScreen* screenOutOfMemory = nullptr;
+bool endingOutOfMemory = false;
+
 }  // namespace
+
+// Called by operator new when no memory can be obtained. The report path
+// obtains none; should it ever fail again, the terminal is put back and the
+// process ends as a fatal error would, with exit status 0.
+void TextScreen::EndOutOfMemory() {
+  if (endingOutOfMemory || screenOutOfMemory == nullptr) {
+    terminal_session::EndAtOnce();
+    ::_exit(0);
+  }
+  endingOutOfMemory = true;
+  screenOutOfMemory->FatalError(screenOutOfMemory->memoryFailureNumber_);
+}
+
+ErrorNumber TextScreen::ReportMemoryFailureAs(ErrorNumber number) noexcept {
+  const ErrorNumber previous = memoryFailureNumber_;
+  memoryFailureNumber_ = number;
+  return previous;
+}
 
 TextScreen::TextScreen(std::string_view moduleName)
     : moduleName_(moduleName), outputIsTerminal_(::isatty(kOutput) == 1), streamsText_(!outputIsTerminal_) {
@@ -162,9 +185,13 @@ TextScreen::TextScreen(std::string_view moduleName)
     terminalFd = kOutput;
   }
   terminal_session::Begin(terminalFd, displayFd_);
+  screenOutOfMemory = this;
+  std::set_new_handler(EndOutOfMemory);
 }
 
 TextScreen::~TextScreen() {
+  std::set_new_handler(nullptr);
+  screenOutOfMemory = nullptr;
   if (!ended_) {
     RestoreTerminal();
   }

@@ -42,6 +42,14 @@ class FakeConsole final : public trigger::Console {
   [[noreturn]] void FatalError(trigger::ErrorNumber number, trigger::SourcePlace) override {
     throw FatalErrorCalled{number};
   }
+  trigger::ErrorNumber ReportMemoryFailureAs(trigger::ErrorNumber number) noexcept override {
+    memoryNumbers.push_back(number);
+    const auto previous = memoryFailureNumber;
+    memoryFailureNumber = number;
+    return previous;
+  }
+  // What the real console does when an allocation fails.
+  [[noreturn]] void RunOutOfMemory() { FatalError(memoryFailureNumber, trigger::SourcePlace::Here()); }
 
   // Row text, trailing blanks removed.
   [[nodiscard]] std::string Row(std::int16_t row) const {
@@ -55,6 +63,8 @@ class FakeConsole final : public trigger::Console {
   trigger::ScreenModel model;
   std::vector<std::string> operations;
   std::vector<trigger::ScreenModel> shown;  // the model at every ShowScreen
+  trigger::ErrorNumber memoryFailureNumber = trigger::error::kOutOfStringSpace;
+  std::vector<trigger::ErrorNumber> memoryNumbers;  // every number the run chose, in order
 };
 
 class FakeEnvironment final : public trigger::Environment {

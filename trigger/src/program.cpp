@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "console/out_of_memory.hpp"
 #include "console/text_screen.hpp"
 #include "trigger/posix_platform.hpp"
 #include "trigger/run_day_trigger.hpp"
@@ -37,9 +36,8 @@ int RunDayTrigger(const TriggerSettings& settings) {
   CurrentDirectoryTriggerFile triggerFile;
   const Platform platform{environment, localDate, clock, sleeper, triggerFile};
 
-  TextScreen screen{settings.moduleName};
   // From here a failed allocation ends through FatalError; none throws.
-  const OutOfMemoryEndsThrough outOfMemory(screen);
+  TextScreen screen{settings.moduleName};
   RunDayTrigger(settings, platform, screen);
   return screen.End();
 }

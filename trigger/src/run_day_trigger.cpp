@@ -1,7 +1,6 @@
 #include "trigger/run_day_trigger.hpp"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,19 +87,14 @@ void Pause(Clock& clock, Sleeper& sleeper, Console& console) {
 
 void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console) {
   RunValues values;
-  std::optional<std::string> dateText;
-  try {
-    values.chosenDays.reserve(settings.dayVariables.size());
-    for (const std::string_view name : settings.dayVariables) {
-      values.chosenDays.push_back(platform.environment.Lookup(name));
-    }
-    for (std::string& day : values.chosenDays) {
-      day = Capitals(day);
-    }
-    dateText = platform.localDate.Today();
-  } catch (const std::bad_alloc&) {
-    console.FatalError(error::kOutOfStringSpace);
+  values.chosenDays.reserve(settings.dayVariables.size());
+  for (const std::string_view name : settings.dayVariables) {
+    values.chosenDays.push_back(platform.environment.Lookup(name));
   }
+  for (std::string& day : values.chosenDays) {
+    day = Capitals(day);
+  }
+  const std::optional<std::string> dateText = platform.localDate.Today();
   if (!dateText) {
     console.FatalError(kClockUnavailable);
   }
@@ -112,8 +106,6 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   } catch (const daytrigger::calendar::Refusal& refusal) {
     console.WriteText(refusal.what(), true);
     return;
-  } catch (const std::bad_alloc&) {
-    console.FatalError(error::kOutOfStringSpace);
   }
 
   DrawScreen(settings.daysScreen, values, console);
@@ -125,11 +117,9 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
                                   [&](const std::string& day) { return day == values.todayName; });
   if (chosen) {
     std::optional<FileFailure> failure;
-    try {
-      const ObtainingFileMemory fileMemory;
+    {
+      const MemoryFailureReportedAs fileMemory(console, error::kOutOfMemory);
       failure = platform.triggerFile.Write(settings.triggerFileName, TriggerLine(settings.triggerText));
-    } catch (const std::bad_alloc&) {
-      console.FatalError(error::kOutOfMemory);
     }
     if (failure) {
       console.FatalError(failure->number, failure->where);

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/out_of_memory.hpp"
 #include "support/fake_platform.hpp"
 
 namespace {
@@ -205,18 +203,23 @@ INSTANTIATE_TEST_SUITE_P(RunDayTrigger, UnreadableClock,
                                          ClockFailure{"EndOfThePause", false, 1, -1, 1}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// An environment whose values cannot be held: the space for texts is gone.
+// An environment whose values cannot be held: the space for texts is gone,
+// and the allocation ends the run as the real console's does.
 class ExhaustedEnvironment final : public trigger::Environment {
  public:
-  [[nodiscard]] std::string Lookup(std::string_view) const override { throw std::bad_alloc(); }
+  explicit ExhaustedEnvironment(FakeConsole& console) : console_(console) {}
+  [[nodiscard]] std::string Lookup(std::string_view) const override { console_.RunOutOfMemory(); }
+
+ private:
+  FakeConsole& console_;
 };
 
 TEST(RunDayTrigger, NoRoomForTheRunsTextsIsOutOfStringSpace) {
-  const ExhaustedEnvironment environment;
+  FakeConsole console;
+  const ExhaustedEnvironment environment(console);
   const FakeLocalDate localDate(kFriday);
   FakeTime time;
   FakeTriggerFile file;
-  FakeConsole console;
   try {
     trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
     ADD_FAILURE() << "the run went on";
@@ -226,32 +229,36 @@ TEST(RunDayTrigger, NoRoomForTheRunsTextsIsOutOfStringSpace) {
   EXPECT_TRUE(console.operations.empty());
 }
 
-// A trigger file whose buffer cannot be obtained; it notes which number
-// running out of memory would report meanwhile.
+// A trigger file whose buffer cannot be obtained.
 class ExhaustedTriggerFile final : public trigger::TriggerFile {
  public:
+  explicit ExhaustedTriggerFile(FakeConsole& console) : console_(console) {}
   [[nodiscard]] std::optional<trigger::FileFailure> Write(std::string_view, std::string_view) override {
-    numberMeanwhile = trigger::OutOfMemoryNumber();
-    throw std::bad_alloc();
+    console_.RunOutOfMemory();
   }
-  trigger::ErrorNumber numberMeanwhile = 0;
+
+ private:
+  FakeConsole& console_;
 };
 
 TEST(RunDayTrigger, NoRoomForTheTriggerFilesBufferIsOutOfMemoryAndOnlyThere) {
   const FakeEnvironment environment({"DAY2=friday"});
   const FakeLocalDate localDate(kFriday);
   FakeTime time;
-  ExhaustedTriggerFile file;
   FakeConsole console;
-  EXPECT_EQ(trigger::OutOfMemoryNumber(), trigger::error::kOutOfStringSpace);
+  ExhaustedTriggerFile file(console);
   try {
     trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
     ADD_FAILURE() << "the run went on";
   } catch (const FatalErrorCalled& called) {
     EXPECT_EQ(called.number, trigger::error::kOutOfMemory);
   }
-  EXPECT_EQ(file.numberMeanwhile, trigger::error::kOutOfMemory);
-  EXPECT_EQ(trigger::OutOfMemoryNumber(), trigger::error::kOutOfStringSpace);  // texts again afterwards
+  // The texts' number again once the file's memory was obtained or not.
+  EXPECT_EQ(console.memoryFailureNumber, trigger::error::kOutOfStringSpace);
+  FakeRun run({"DAY1=FRIDAY"});
+  run.Go();
+  EXPECT_EQ(run.console.memoryNumbers,
+            (std::vector<trigger::ErrorNumber>{trigger::error::kOutOfMemory, trigger::error::kOutOfStringSpace}));
 }
 
 TEST(Capitals, ChangesOnlyTheLettersAToZ) {

@@ -65,4 +65,46 @@ TEST_F(TriggerFileInScratch, FcntlLockOfAnotherProcessIsPermissionDeniedAndLeave
   EXPECT_EQ(testing_support::ReadBytes("T.TXT"), "held");
 }
 
+// The file is closed on every path, written or refused: no descriptor
+// outlives a write, whatever stands under the name.
+struct LeftOpenCase {
+  const char* name;
+  void (*prepare)();
+  bool fails;
+};
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+class TriggerFileDescriptors : public TriggerFileInScratch, public testing::WithParamInterface<LeftOpenCase> {};
+
+TEST_P(TriggerFileDescriptors, NoneIsLeftOpen) {
+  GetParam().prepare();
+  const int before = OpenDescriptors();
+  const auto failure = file_.Write("T.TXT", "\"x\"\r\n");
+  EXPECT_EQ(failure.has_value(), GetParam().fails);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, TriggerFileDescriptors,
+    testing::Values(LeftOpenCase{"Written", [] {}, false},
+                    LeftOpenCase{"Rewritten", [] { std::ofstream("T.TXT") << "a longer line than the trigger"; },
+                                 false},
+                    LeftOpenCase{"NoWriteBits",
+                                 [] {
+                                   std::ofstream("T.TXT") << "x";
+                                   ::chmod("T.TXT", 0444);
+                                 },
+                                 true},
+                    LeftOpenCase{"NamedPipe", [] { ::mkfifo("T.TXT", 0600); }, true},
+                    LeftOpenCase{"Directory", [] { std::filesystem::create_directory("T.TXT"); }, true},
+                    LeftOpenCase{"SymbolicLink", [] { std::filesystem::create_symlink("elsewhere", "T.TXT"); }, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace

@@ -26,6 +26,10 @@ class Console {
   virtual void ShowScreen() = 0;
   // Reports the failure and ends the program with exit status 0.
   [[noreturn]] virtual void FatalError(ErrorNumber number, SourcePlace where = SourcePlace::Here()) = 0;
+  // The error number with which running out of memory, anywhere, ends the
+  // program through FatalError from now on (14 "Out of string space" at
+  // first). Returns the number in force before.
+  virtual ErrorNumber ReportMemoryFailureAs(ErrorNumber number) noexcept = 0;
 };
 
 }  // namespace trigger

@@ -1,7 +1,8 @@
 // Running out of memory anywhere in a run ends it through FatalError: with
 // 14 "Out of string space" for the run's texts, or 7 "Out of memory" while
-// the trigger file's line and buffer are obtained. It never ends by an
-// exception, which might itself find no memory left to be thrown with.
+// the trigger file's record and buffer are obtained. It never ends by an
+// exception, which might itself find no memory left to be thrown with: the
+// console ends the program from the allocation that failed.
 #pragma once
 
 #include "console/console.hpp"
@@ -9,29 +10,19 @@
 
 namespace trigger {
 
-// The error number that a failure to obtain memory reports now.
-[[nodiscard]] ErrorNumber OutOfMemoryNumber() noexcept;
-
-// For its lifetime, memory that cannot be obtained is the trigger file's.
-class ObtainingFileMemory {
+// For its lifetime, running out of memory reports `number`; the number
+// before comes back at its end.
+class MemoryFailureReportedAs {
  public:
-  ObtainingFileMemory() noexcept;
-  ~ObtainingFileMemory();
-  ObtainingFileMemory(const ObtainingFileMemory&) = delete;
-  ObtainingFileMemory& operator=(const ObtainingFileMemory&) = delete;
+  MemoryFailureReportedAs(Console& console, ErrorNumber number) noexcept
+      : console_(console), previous_(console.ReportMemoryFailureAs(number)) {}
+  ~MemoryFailureReportedAs() { (void)console_.ReportMemoryFailureAs(previous_); }
+  MemoryFailureReportedAs(const MemoryFailureReportedAs&) = delete;
+  MemoryFailureReportedAs& operator=(const MemoryFailureReportedAs&) = delete;
 
  private:
+  Console& console_;
   ErrorNumber previous_;
-};
-
-// For its lifetime, every allocation that fails calls
-// console.FatalError(OutOfMemoryNumber()) instead of throwing.
-class OutOfMemoryEndsThrough {
- public:
-  explicit OutOfMemoryEndsThrough(Console& console) noexcept;
-  ~OutOfMemoryEndsThrough();
-  OutOfMemoryEndsThrough(const OutOfMemoryEndsThrough&) = delete;
-  OutOfMemoryEndsThrough& operator=(const OutOfMemoryEndsThrough&) = delete;
 };
 
 }  // namespace trigger

@@ -18,7 +18,9 @@ namespace trigger {
 class TextScreen final : public Console {
  public:
   // Sets the program up: settles the output sink, switches the interrupt key
-  // off and stops typed keys from echoing. moduleName is the 8-character name
+  // off, stops typed keys from echoing, and makes a failed allocation end
+  // the program through FatalError (for the screen's lifetime; one screen
+  // at a time). moduleName is the 8-character name
   // that the fatal error report shows.
   explicit TextScreen(std::string_view moduleName);
   TextScreen(const TextScreen&) = delete;
@@ -30,6 +32,7 @@ class TextScreen final : public Console {
   void WriteText(std::string_view text, bool endsLine) override;
   void ShowScreen() override;
   [[noreturn]] void FatalError(ErrorNumber number, SourcePlace where = SourcePlace::Here()) override;
+  ErrorNumber ReportMemoryFailureAs(ErrorNumber number) noexcept override;
 
   // The normal end of the program: the cursor shown again at the layer's
   // cursor and the terminal's settings restored. Returns the exit status, 0.
@@ -37,6 +40,7 @@ class TextScreen final : public Console {
 
  private:
   class DisplaySink;
+  [[noreturn]] static void EndOutOfMemory();
 
   void Render(TerminalRenderer::Cursor cursor);
   void FlushStream();
@@ -62,6 +66,7 @@ class TextScreen final : public Console {
   // cursor is placed.
   bool reportBegun_ = false;
   bool ended_ = false;
+  ErrorNumber memoryFailureNumber_ = error::kOutOfStringSpace;
 };
 
 }  // namespace trigger
