@@ -46,7 +46,7 @@ void CheckStream(const std::string& bytes, std::int64_t& column) {
       Check(k > 0 && bytes[k - 1] == '\r');
       column = 1;
     } else if (c == '\t') {
-      column = ((column - 1) / 8 + 1) * 8 + 1;
+      column = trigger::NextTabStop(column);
     } else if (c == '\v' || c == '\f') {
       column = 1;
     } else {

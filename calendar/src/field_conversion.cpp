@@ -24,6 +24,7 @@
 
 #include "daytrigger/calendar.hpp"
 #include "field_conversion_general.hpp"
+#include "plain_fields.hpp"
 
 namespace daytrigger::calendar {
 namespace {
@@ -37,7 +38,7 @@ constexpr bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n
 // Blanks that a decimal number ignores anywhere within itself.
 constexpr bool IsNumberBlank(char c) { return IsLeadingBlank(c) || c == '\r'; }
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using detail::IsDigit;
 
 constexpr char Capital(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -9,14 +9,6 @@
 namespace daytrigger::calendar {
 namespace {
 
-constexpr int Digits(std::string_view text, std::size_t first, std::size_t count) {
-  int value = 0;
-  for (std::size_t k = first; k < first + count; ++k) {
-    value = value * 10 + (text[k] - '0');
-  }
-  return value;
-}
-
 constexpr bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 constexpr int DaysInMonth(int month, int year) {
@@ -38,18 +30,11 @@ std::int16_t DateValid(std::string_view dateText) {
   // Fast path for "MM-DD-YYYY" in digits, the only form that can be valid:
   // it is valid exactly when it names a real date. Years before 1583 take
   // the general way, to Date2Julian's refusal.
-  const bool plainForm = dateText.size() == 10 && dateText[2] == '-' && dateText[5] == '-' &&
-                         detail::IsDigit(dateText[0]) && detail::IsDigit(dateText[1]) && detail::IsDigit(dateText[3]) &&
-                         detail::IsDigit(dateText[4]) && detail::IsDigit(dateText[6]) && detail::IsDigit(dateText[7]) &&
-                         detail::IsDigit(dateText[8]) && detail::IsDigit(dateText[9]);
-  if (plainForm) {
-    const int year = Digits(dateText, 6, 4);
-    if (year >= 1583) {
-      const int month = Digits(dateText, 0, 2);
-      const int day = Digits(dateText, 3, 2);
-      const bool real = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, year);
-      return real ? -1 : 0;
-    }
+  const auto fields = detail::PlainDateFields(dateText);
+  if (fields && dateText[2] == '-' && dateText[5] == '-' && fields->year >= 1583) {
+    const bool real = fields->month >= 1 && fields->month <= 12 && fields->day >= 1 &&
+                      fields->day <= DaysInMonth(fields->month, fields->year);
+    return real ? -1 : 0;
   }
   return detail::DateValidGeneral(dateText);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/glyphs.hpp"
+#include "console/screen_model.hpp"
 
 namespace trigger {
 
@@ -26,7 +27,7 @@ std::string RedirectedStream::Write(std::string_view text, bool endsLine) {
   std::string out;
   out.reserve(text.size() + 4);
   // The fits rule, with the stream column in place of the cursor column.
-  if (column_ > 1 && static_cast<std::int64_t>(text.size()) > 81 - column_) {
+  if (StartsOnNextLine(column_, text.size())) {
     LineEnd(out);
   }
   for (const char c : text) {
@@ -37,7 +38,7 @@ std::string RedirectedStream::Write(std::string_view text, bool endsLine) {
         break;
       case '\t':
         Put(out, c);
-        column_ = ((column_ - 1) / 8 + 1) * 8 + 1;
+        column_ = NextTabStop(column_);
         break;
       case '\v':
       case '\f':

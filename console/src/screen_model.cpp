@@ -6,17 +6,9 @@
 #include <string_view>
 
 namespace trigger {
-namespace {
+namespace {}  // namespace
 
-constexpr std::size_t Index(std::int16_t row, std::int16_t column) {
-  return static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + static_cast<std::size_t>(column - 1);
-}
-
-constexpr Cell kBlank{' ', kNormalAttribute, true};
-
-}  // namespace
-
-Cell& ScreenModel::CellAt(std::int16_t row, std::int16_t column) { return cells_[Index(row, column)]; }
+Cell& ScreenModel::CellAt(std::int16_t row, std::int16_t column) { return cells_[CellIndex(row, column)]; }
 
 ScreenModel::Events ScreenModel::TakeEvents() {
   const Events taken = events_;
@@ -25,7 +17,7 @@ ScreenModel::Events ScreenModel::TakeEvents() {
 }
 
 void ScreenModel::Clear() {
-  cells_.fill(kBlank);
+  cells_.fill(kBlankCell);
   cursor_ = {1, 1};
   Place();
   allKnown_ = true;
@@ -51,7 +43,7 @@ void ScreenModel::LineEnd() {
     Cell* const window = cells_.data();
     Cell* const windowEnd = window + static_cast<std::ptrdiff_t>(kTextWindowRows) * kColumns;
     std::copy(window + kColumns, windowEnd, window);
-    std::fill(windowEnd - kColumns, windowEnd, kBlank);
+    std::fill(windowEnd - kColumns, windowEnd, kBlankCell);
     cursor_.row = kTextWindowRows;
   } else {
     ++cursor_.row;
@@ -79,11 +71,14 @@ void ScreenModel::ControlByte(std::uint8_t byte) {
     case 7:
       ++events_.bells;
       break;
-    case 9:
-      do {
+    case 9: {  // blanks, at least one, up to the next tab stop or the row's end
+      PutByte(' ');
+      const std::int64_t stop = NextTabStop(cursor_.column - 1);
+      while (cursor_.column < stop && cursor_.column != kWrapPending) {
         PutByte(' ');
-      } while (cursor_.column != kWrapPending && (cursor_.column - 1) % 8 != 0);
+      }
       break;
+    }
     case 10:
     case 13:
       LineEnd();
@@ -128,8 +123,7 @@ void ScreenModel::WriteText(std::string_view text, bool endsLine) {
   events_.touched = true;
   // Fits rule: a text that does not fit on the rest of the line starts on
   // the next one, unless the cursor is already at column 1.
-  const std::size_t room = static_cast<std::size_t>(kColumns + 1 - cursor_.column);
-  if (cursor_.column > 1 && text.size() > room) {
+  if (StartsOnNextLine(cursor_.column, text.size())) {
     LineEnd();
     Place();
   }

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "console/glyphs.hpp"
+#include "decimal.hpp"
 
 namespace trigger {
 namespace {
 
-constexpr Cell kBlank{' ', kNormalAttribute, true};
 constexpr std::int16_t kColumns = ScreenModel::kColumns;
 
 // The whole set of control sequences sent, each in its shortest standard
@@ -51,9 +51,7 @@ int PositionCost(int row, int column) {
   return 4 + Digits(row) + Digits(column);
 }
 
-constexpr std::size_t Index(int row, int column) {
-  return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
-}
+constexpr std::size_t Index(int row, int column) { return ScreenModel::CellIndex(row, column); }
 
 bool IsBlank(const Cell& cell) { return cell.known && cell.byte == ' '; }
 
@@ -81,15 +79,8 @@ class TerminalRenderer::Output {
   }
   void Append(char byte) { Append(std::string_view(&byte, 1)); }
   void AppendNumber(int value) {
-    char digits[12];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0 && count < 11);
-    while (count > 0) {
-      Append(digits[--count]);
-    }
+    char digits[kMostDecimalDigits];
+    Append(std::string_view(digits, WriteDecimal(static_cast<unsigned>(value), digits)));
   }
   void Flush() {
     if (size_ > 0) {
@@ -173,7 +164,7 @@ void TerminalRenderer::DrawRow(Output& out, const ScreenModel& model, int row) {
     if (cell.known) {
       return &cell;
     }
-    return shown_[Index(row, column)].known ? &kBlank : nullptr;
+    return shown_[Index(row, column)].known ? &kBlankCell : nullptr;
   };
   const auto needs = [&](int column) {
     const Cell* cell = target(column);
@@ -248,7 +239,7 @@ void TerminalRenderer::DrawRow(Output& out, const ScreenModel& model, int row) {
     MoveTo(out, row, eraseFrom);
     out.Append(kEraseLineEnd);
     for (int k = eraseFrom; k <= width; ++k) {
-      shown_[Index(row, k)] = kBlank;
+      shown_[Index(row, k)] = kBlankCell;
     }
   }
 }
@@ -273,7 +264,7 @@ void TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Event
   // the program's own.
   if ((events.cleared || redrawAll_) && model.AllKnown()) {
     out.Append(kEraseDisplay);
-    shown_.fill(kBlank);
+    shown_.fill(kBlankCell);
     erasedAtThisSize_ = true;
   }
   for (int bell = 0; bell < events.bells; ++bell) {

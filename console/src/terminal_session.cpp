@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decimal.hpp"
+
 namespace trigger::terminal_session {
 namespace {
 
@@ -37,16 +39,7 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, 
 alignas(16) char handlerStack[64 * 1024];
 
 std::size_t AppendDecimal(char* out, std::size_t at, int value) {
-  char digits[8];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && count < sizeof digits);
-  while (count > 0) {
-    out[at++] = digits[--count];
-  }
-  return at;
+  return at + WriteDecimal(static_cast<unsigned>(value), out + at);
 }
 
 bool Foreground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgrp(); }

@@ -16,6 +16,7 @@
 #include "console/screen_model.hpp"
 #include "console/terminal_renderer.hpp"
 #include "support/pyte_screen.hpp"
+#include "support/rows.hpp"
 #include "support/scratch_files.hpp"
 #include "support/string_sink.hpp"
 
@@ -112,7 +113,7 @@ TEST_P(RendererInAnEmulator, ShowsTheModelAndLeavesTheRestAlone) {
       expected += Expected(cell, drawnBefore, row, column);
       attributes += cell.known || drawnBefore || (row == 25 && column == 80) ? '-' : 'x';
     }
-    expected = expected.substr(0, expected.find_last_not_of(' ') + 1);
+    expected = testing_support::WithoutTrailingBlanks(expected);
     EXPECT_EQ(screen.rows[static_cast<std::size_t>(row - 1)], expected) << "row " << row;
     EXPECT_EQ(screen.attributes[static_cast<std::size_t>(row - 1)], attributes) << "row " << row;
   }

@@ -6,20 +6,15 @@
 #include <string>
 #include <utility>
 
+#include "support/rows.hpp"
+
 namespace {
 
 using trigger::CursorPosition;
 using trigger::ScreenModel;
 
 // The text of one row, trailing blanks removed; cells never written show "~".
-std::string Row(const ScreenModel& screen, std::int16_t row) {
-  std::string text;
-  for (std::int16_t column = 1; column <= ScreenModel::kColumns; ++column) {
-    const auto& cell = screen.At(row, column);
-    text += cell.known ? static_cast<char>(cell.byte) : '~';
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+std::string Row(const ScreenModel& screen, std::int16_t row) { return testing_support::ModelRow(screen, row, '~'); }
 
 ScreenModel Cleared() {
   ScreenModel screen;

@@ -20,16 +20,16 @@ constexpr std::array kDaysScreen = {
     ChosenDay(16, 35, 2),
     Literal(19, 29, "And today is ", false),
     TodayNameContinued(),
-    Literal(25, 55, kCreditLine),
+    kCreditItem,
 };
 
 constexpr std::array kSkipScreen = {
     Literal(4, 28, "R U D A R I D E    1 . 0 "),
     Literal(10, 10, "This was not one of the days you chose to PACK your files"),
     Literal(12, 6, "Thus you have saved SYSTEM DOWN TIME and added to your DISK'S LIFE"),
-    Literal(16, 11, "This program was brought to you courtesy of GLOSSWYN BBS"),
-    Literal(17, 9, kContactLine),
-    Literal(25, 55, kCreditLine),
+    kCourtesyItem,
+    kContactItem,
+    kCreditItem,
 };
 
 constexpr std::array kTriggerScreen = {
@@ -37,9 +37,9 @@ constexpr std::array kTriggerScreen = {
     Literal(8, 15, "This was a day you have selected to PACK files"),
     Literal(10, 9, "The file PACKIT.TXT was created for you to use in a batch file"),
     Literal(12, 17, "It should be erased immediately after use !"),
-    Literal(16, 11, "This program was brought to you courtesy of GLOSSWYN BBS"),
-    Literal(17, 9, kContactLine),
-    Literal(25, 55, kCreditLine),
+    kCourtesyItem,
+    kContactItem,
+    kCreditItem,
 };
 
 }  // namespace

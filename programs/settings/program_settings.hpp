@@ -7,10 +7,15 @@
 
 namespace programs {
 
-// The maker's lines, shared by both programs.
-inline constexpr std::string_view kCreditLine = "(c) daytrigger developers";  // row 25, column 55
-inline constexpr std::string_view kContactLine =
-    "Questions or ideas? Leave a message for the SYSOP of this BBS";  // row 17, column 9
+// The lines that both programs show: the courtesy line and the maker's
+// contact line on the skip and trigger screens, the maker's credit line
+// closing every screen.
+inline constexpr std::string_view kCourtesyLine = "This program was brought to you courtesy of GLOSSWYN BBS";
+inline constexpr std::string_view kContactLine = "Questions or ideas? Leave a message for the SYSOP of this BBS";
+inline constexpr std::string_view kCreditLine = "(c) daytrigger developers";
+inline constexpr trigger::ScreenItem kCourtesyItem = trigger::Literal(16, 11, kCourtesyLine);
+inline constexpr trigger::ScreenItem kContactItem = trigger::Literal(17, 9, kContactLine);
+inline constexpr trigger::ScreenItem kCreditItem = trigger::Literal(25, 55, kCreditLine);
 
 extern const trigger::TriggerSettings kVorlidanSettings;  // mail day
 extern const trigger::TriggerSettings kBexmundoSettings;  // pack day

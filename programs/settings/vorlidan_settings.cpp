@@ -22,16 +22,16 @@ constexpr std::array kDaysScreen = {
     ChosenDay(16, 35, 4),
     Literal(19, 29, "And today is ", false),
     TodayNameContinued(),
-    Literal(25, 55, kCreditLine),
+    kCreditItem,
 };
 
 constexpr std::array kSkipScreen = {
     Literal(4, 28, "V O R L I D A N    1 . 0 "),
     Literal(10, 12, "This was not one of the days you chose to get your mail"),
     Literal(12, 13, "Thus you have saved SYSTEM DOWN TIME and a phone call "),
-    Literal(16, 11, "This program was brought to you courtesy of GLOSSWYN BBS"),
-    Literal(17, 9, kContactLine),
-    Literal(25, 55, kCreditLine),
+    kCourtesyItem,
+    kContactItem,
+    kCreditItem,
 };
 
 constexpr std::array kTriggerScreen = {
@@ -39,9 +39,9 @@ constexpr std::array kTriggerScreen = {
     Literal(8, 15, "This was a day you have selected to do a MAIL transfer"),
     Literal(10, 9, "The file MAILGET.TXT was created for you to use in a batch file"),
     Literal(12, 17, "It should be erased immediately after use !"),
-    Literal(16, 11, "This program was brought to you courtesy of GLOSSWYN BBS"),
-    Literal(17, 9, kContactLine),
-    Literal(25, 55, kCreditLine),
+    kCourtesyItem,
+    kContactItem,
+    kCreditItem,
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "program_settings.hpp"
 #include "support/fake_platform.hpp"
 #include "support/pyte_screen.hpp"
+#include "support/rows.hpp"
 #include "trigger/run_day_trigger.hpp"
 
 namespace {
@@ -37,11 +38,7 @@ struct EmulatedCase {
 std::vector<std::string> Rows(const ScreenModel& model) {
   std::vector<std::string> rows;
   for (std::int16_t row = 1; row <= ScreenModel::kRows; ++row) {
-    std::string text;
-    for (std::int16_t column = 1; column <= ScreenModel::kColumns; ++column) {
-      text += static_cast<char>(model.At(row, column).byte);
-    }
-    rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    rows.push_back(testing_support::ModelRow(model, row));
   }
   return rows;
 }

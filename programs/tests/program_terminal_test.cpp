@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/rows.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
@@ -202,7 +203,7 @@ TEST(VorlidanInTerminal, ResizedDuringAPauseDrawsTheNextScreenForTheNewSize) {
   for (const auto& row : VorlidanScreens({"FRIDAY", "", "", ""}, "FRIDAY").trigger) {
     if (expected.size() < 20) {
       const std::string cut = row.substr(0, 60);
-      expected.push_back(cut.substr(0, cut.find_last_not_of(' ') + 1));
+      expected.push_back(testing_support::WithoutTrailingBlanks(cut));
     }
   }
   EXPECT_EQ(terminal.Screen(), expected);

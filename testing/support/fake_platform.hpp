@@ -10,6 +10,7 @@
 
 #include "console/console.hpp"
 #include "console/screen_model.hpp"
+#include "support/rows.hpp"
 #include "trigger/environment_lookup.hpp"
 #include "trigger/platform.hpp"
 
@@ -52,13 +53,7 @@ class FakeConsole final : public trigger::Console {
   [[noreturn]] void RunOutOfMemory() { FatalError(memoryFailureNumber, trigger::SourcePlace::Here()); }
 
   // Row text, trailing blanks removed.
-  [[nodiscard]] std::string Row(std::int16_t row) const {
-    std::string text;
-    for (std::int16_t column = 1; column <= trigger::ScreenModel::kColumns; ++column) {
-      text += static_cast<char>(model.At(row, column).byte);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  [[nodiscard]] std::string Row(std::int16_t row) const { return ModelRow(model, row); }
 
   trigger::ScreenModel model;
   std::vector<std::string> operations;

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/rows.hpp"
+
 namespace testing_support {
 namespace {
 
@@ -174,7 +176,7 @@ std::vector<std::string> TmuxTerminal::Screen() const {
   std::stringstream captured(Tmux("capture-pane -p -t main"));
   std::string line;
   while (std::getline(captured, line)) {
-    rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    rows.push_back(WithoutTrailingBlanks(line));
   }
   return rows;
 }
@@ -240,7 +242,7 @@ std::vector<std::string> ScreenWith(const std::vector<Placed>& texts, int rows) 
     row.replace(start, placed.text.size(), placed.text);
   }
   for (auto& row : screen) {
-    row = row.substr(0, row.find_last_not_of(' ') + 1);
+    row = WithoutTrailingBlanks(row);
   }
   return screen;
 }

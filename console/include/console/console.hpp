@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/fatal_report.hpp"
+#include "console/error_number.hpp"
+#include "console/source_place.hpp"
 
 namespace trigger {
 

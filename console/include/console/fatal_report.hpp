@@ -7,38 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/error_number.hpp"
+#include "console/source_place.hpp"
+
 namespace trigger {
-
-using ErrorNumber = std::uint8_t;
-
-// A place in the source. As a default argument, Here() names the place of
-// the call that omitted it. (The compilers' builtins serve here because the
-// clang that analyses and fuzzes this code has no std::source_location.)
-struct SourcePlace {
-  const char* file = "";
-  std::uint_least32_t line = 0;
-
-  static constexpr SourcePlace Here(const char* file = __builtin_FILE(), std::uint_least32_t line = __builtin_LINE()) {
-    return {file, line};
-  }
-};
-
-namespace error {
-inline constexpr ErrorNumber kIllegalFunctionCall = 5;
-inline constexpr ErrorNumber kOverflow = 6;
-inline constexpr ErrorNumber kOutOfMemory = 7;
-inline constexpr ErrorNumber kTypeMismatch = 13;
-inline constexpr ErrorNumber kOutOfStringSpace = 14;
-inline constexpr ErrorNumber kDeviceIoError = 57;
-inline constexpr ErrorNumber kDiskFull = 61;
-inline constexpr ErrorNumber kTooManyFiles = 67;
-inline constexpr ErrorNumber kDeviceUnavailable = 68;
-inline constexpr ErrorNumber kPermissionDenied = 70;
-inline constexpr ErrorNumber kDiskNotReady = 71;
-inline constexpr ErrorNumber kDiskMediaError = 72;
-inline constexpr ErrorNumber kPathFileAccessError = 75;
-inline constexpr ErrorNumber kPathNotFound = 76;
-}  // namespace error
 
 // A short text of fixed capacity: the report is made without obtaining
 // memory, so that running out of it can still be reported. Appending past

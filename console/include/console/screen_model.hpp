@@ -22,6 +22,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A cleared cell: a blank in the normal attribute, the program's own.
+inline constexpr Cell kBlankCell{' ', kNormalAttribute, true};
+
 struct CursorPosition {
   std::int16_t row = 1;
   std::int16_t column = 1;
@@ -50,9 +53,11 @@ class ScreenModel {
   // A 13 10 of the fatal report: column 1 of the next row, never below 24.
   void FollowReportLineEnd();
 
-  [[nodiscard]] const Cell& At(std::int16_t row, std::int16_t column) const {
-    return cells_[static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)];
+  // Where the cell of a row and column is kept: row by row, 80 cells each.
+  [[nodiscard]] static constexpr std::size_t CellIndex(int row, int column) {
+    return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
   }
+  [[nodiscard]] const Cell& At(std::int16_t row, std::int16_t column) const { return cells_[CellIndex(row, column)]; }
   // The cells of a row, columns 1 to 80 in order.
   [[nodiscard]] const Cell* Row(std::int16_t row) const { return &At(row, 1); }
   // True once the screen was cleared: from then on every cell is known.
@@ -76,6 +81,17 @@ class ScreenModel {
   bool allKnown_ = false;
   Events events_;
 };
+
+// The fits rule: a text that does not fit on the rest of the line, written
+// at a column other than the first, starts on the next line (at column 35
+// up to 46 bytes stay on the line). The redirected stream applies it with
+// its stream column.
+[[nodiscard]] constexpr bool StartsOnNextLine(std::int64_t column, std::size_t length) {
+  return column > 1 && static_cast<std::int64_t>(length) > ScreenModel::kColumns + 1 - column;
+}
+
+// The tab stop after a column: the next column of the form 8k + 1.
+[[nodiscard]] constexpr std::int64_t NextTabStop(std::int64_t column) { return ((column - 1) / 8 + 1) * 8 + 1; }
 
 // True for the bytes that act on the screen instead of being drawn.
 [[nodiscard]] constexpr bool IsScreenControlByte(std::uint8_t byte) {

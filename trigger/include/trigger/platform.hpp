@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/fatal_report.hpp"
+#include "console/error_number.hpp"
+#include "console/source_place.hpp"
 
 namespace trigger {
 
