@@ -28,17 +28,34 @@ std::string Julian2Date(std::int32_t dayNumber) {
   // (Neri and Schneider, 2022), which replace the divisions of the general
   // steps by multiplications and shifts. Days count from 03-01-0000, so a
   // year runs from March to February as in the general steps.
-  if (dayNumber >= 1721120 && dayNumber <= 5373484) {
-    const std::uint32_t n = 4U * static_cast<std::uint32_t>(dayNumber - 1721120) + 3U;
-    const std::uint32_t century = n / 146097U;
-    const std::uint32_t ofCentury = (n % 146097U) / 4U * 4U + 3U;
-    const std::uint64_t scaled = std::uint64_t{2939745} * ofCentury;
+  //   1721120 and 5373484: the day numbers of 03-01-0000 and 12-31-9999.
+  //   146097: the days of 400 years. With n = 4 d + 3 for day d, n / 146097
+  //     is the century and n % 146097 / 4 the day in it.
+  //   1461: the days of 4 years; 2939745 = ceil(2^32 / 1461), so that the
+  //     high half of 2939745 x is x / 1461 (the year in the century) and the
+  //     low half, divided by 2939745 and 4, the day in the year.
+  //   2141 / 2^16 is just over 5 / 153 (five months of 153 days from March);
+  //     197913 = 3 * 2^16 + 1305: the high half of 2141 d + 197913 is the
+  //     month (3 for March) and the low half / 2141 the day in it.
+  // Each is exact for every day number in the range: the tests compare all
+  // of them with std::chrono.
+  constexpr std::int32_t kMarch1Year0 = 1721120;
+  constexpr std::int32_t kDecember31Year9999 = 5373484;
+  constexpr std::uint32_t kDaysOf400Years = 146097U;
+  constexpr std::uint32_t kYearScale = 2939745U;
+  constexpr std::uint32_t kMonthScale = 2141U;
+  constexpr std::uint32_t kMonthOffset = 197913U;
+  if (dayNumber >= kMarch1Year0 && dayNumber <= kDecember31Year9999) {
+    const std::uint32_t n = 4U * static_cast<std::uint32_t>(dayNumber - kMarch1Year0) + 3U;
+    const std::uint32_t century = n / kDaysOf400Years;
+    const std::uint32_t ofCentury = (n % kDaysOf400Years) / 4U * 4U + 3U;
+    const std::uint64_t scaled = std::uint64_t{kYearScale} * ofCentury;
     const auto yearOfCentury = static_cast<std::uint32_t>(scaled >> 32U);
-    const std::uint32_t dayOfYear = static_cast<std::uint32_t>(scaled) / 2939745U / 4U;  // 0 is March 1
-    const std::uint32_t monthAndDay = 2141U * dayOfYear + 197913U;
+    const std::uint32_t dayOfYear = static_cast<std::uint32_t>(scaled) / kYearScale / 4U;  // 0 is March 1
+    const std::uint32_t monthAndDay = kMonthScale * dayOfYear + kMonthOffset;
     const std::uint32_t marchBased = monthAndDay >> 16U;  // 3 is March, 14 February
-    const std::uint32_t day = (monthAndDay & 0xFFFFU) / 2141U + 1U;
-    const bool januaryOrFebruary = dayOfYear >= 306U;
+    const std::uint32_t day = (monthAndDay & 0xFFFFU) / kMonthScale + 1U;
+    const bool januaryOrFebruary = dayOfYear >= 306U;  // March to December: 306 days
     const std::uint32_t month = januaryOrFebruary ? marchBased - 12U : marchBased;
     const std::uint32_t year = 100U * century + yearOfCentury + (januaryOrFebruary ? 1U : 0U);
     char text[10] = {'0', '0', '-', '0', '0', '-', '0', '0', '0', '0'};

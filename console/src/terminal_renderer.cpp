@@ -250,13 +250,13 @@ void TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Event
     return;  // no screen operation yet: the terminal is left as it was
   }
   Output out(room_, sink);
-  const bool fresh = !started_ || redrawAll_;
-  if (fresh) {
+  const bool drawsAnew = !started_ || redrawAll_;
+  if (drawsAnew) {
     out.Append(kHideCursor);
     out.Append(kTerminalReset);
     cursor_.known = false;
   }
-  if (fresh || events.cleared) {
+  if (drawsAnew || events.cleared) {
     out.Append(kNormal);
   }
   // A clear is a real clear: the whole display, whatever others wrote on it

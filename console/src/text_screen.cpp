@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -20,8 +21,19 @@
 namespace trigger {
 namespace {
 
-constexpr int kInput = 0;
-constexpr int kOutput = 1;
+constexpr int kStandardInput = STDIN_FILENO;
+constexpr int kStandardOutput = STDOUT_FILENO;
+
+// What the key wait writes after the report, and how long it lets the
+// person see it before typed keys are discarded.
+constexpr std::string_view kReportLineEnd = "\r\n";
+constexpr std::string_view kKeyWaitText = "\r\nHit any key to return to system";
+constexpr long kKeyWaitPauseMilliseconds = 250;
+// How often a waiting key wait looks whether the program is in the
+// foreground again.
+constexpr int kForegroundCheckMilliseconds = 200;
+// A size beyond any real terminal's, to which a larger answer is cut.
+constexpr unsigned short kLargestTerminalSide = 999;
 
 // Writes everything, or as much as the descriptor takes; failures are
 // ignored. A descriptor left non-blocking is waited for, not given up.
@@ -66,8 +78,8 @@ std::optional<TerminalSize> AnsweredSize(int fd) {
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return std::nullopt;
   }
-  return TerminalSize{static_cast<std::int16_t>(size.ws_row > 999 ? 999 : size.ws_row),
-                      static_cast<std::int16_t>(size.ws_col > 999 ? 999 : size.ws_col)};
+  return TerminalSize{static_cast<std::int16_t>(std::min(size.ws_row, kLargestTerminalSide)),
+                      static_cast<std::int16_t>(std::min(size.ws_col, kLargestTerminalSide))};
 }
 
 // The terminal's size, or 80x25 when it answers none.
@@ -96,11 +108,10 @@ void SleepMilliseconds(long milliseconds) {
 // does; brought to the foreground, the program's settings are applied
 // again and one key, not echoed, ends the wait.
 void WaitForKey() {
-  constexpr int kForegroundCheckMilliseconds = 200;
   for (;;) {
     char key = 0;
-    if (!terminal_session::InForeground(kInput)) {
-      const auto got = ::read(kInput, &key, 1);
+    if (!terminal_session::InForeground(kStandardInput)) {
+      const auto got = ::read(kStandardInput, &key, 1);
       if (got >= 0) {
         return;  // a key, or the end of the input
       }
@@ -114,7 +125,7 @@ void WaitForKey() {
       continue;
     }
     (void)terminal_session::Adopt();
-    pollfd input{kInput, POLLIN, 0};
+    pollfd input{kStandardInput, POLLIN, 0};
     const int ready = ::poll(&input, 1, kForegroundCheckMilliseconds);
     if (ready < 0 && errno != EINTR) {
       return;
@@ -125,7 +136,7 @@ void WaitForKey() {
     if ((input.revents & POLLIN) == 0) {
       return;  // the terminal hung up or went away
     }
-    const auto got = ::read(kInput, &key, 1);
+    const auto got = ::read(kStandardInput, &key, 1);
     if (got >= 0 || (errno != EINTR && errno != EAGAIN)) {
       return;
     }
@@ -157,13 +168,13 @@ ErrorNumber TextScreen::ReportMemoryFailureAs(ErrorNumber number) noexcept {
 }
 
 TextScreen::TextScreen(std::string_view moduleName)
-    : moduleName_(moduleName), outputIsTerminal_(::isatty(kOutput) == 1), streamsText_(!outputIsTerminal_) {
+    : moduleName_(moduleName), outputIsTerminal_(::isatty(kStandardOutput) == 1), streamsText_(!outputIsTerminal_) {
   if (outputIsTerminal_) {
-    if (IsPlainTerminal(kOutput)) {
+    if (IsPlainTerminal(kStandardOutput)) {
       streamsText_ = true;
       stream_ = RedirectedStream::ForTerminal(LocaleIsUtf8());
     } else {
-      displayFd_ = kOutput;
+      displayFd_ = kStandardOutput;
     }
   } else {
     // Redirected: the display is the controlling terminal, if there is one
@@ -179,10 +190,10 @@ TextScreen::TextScreen(std::string_view moduleName)
   }
   // The terminal whose signal keys and echo are switched off.
   int terminalFd = ownedFd_;
-  if (::isatty(kInput) == 1) {
-    terminalFd = kInput;
+  if (::isatty(kStandardInput) == 1) {
+    terminalFd = kStandardInput;
   } else if (outputIsTerminal_) {
-    terminalFd = kOutput;
+    terminalFd = kStandardOutput;
   }
   terminal_session::Begin(terminalFd, displayFd_);
   screenOutOfMemory = this;
@@ -240,7 +251,7 @@ void TextScreen::Render(TerminalRenderer::Cursor cursor) {
 }
 
 void TextScreen::FlushStream() {
-  WriteAll(kOutput, pendingStream_);
+  WriteAll(kStandardOutput, pendingStream_);
   pendingStream_.clear();
 }
 
@@ -266,16 +277,16 @@ void TextScreen::ShowScreen() {
 }
 
 void TextScreen::KeyWait() {
-  WriteAll(kOutput, "\r\nHit any key to return to system");
+  WriteAll(kStandardOutput, kKeyWaitText);
   model_.FollowReportLineEnd();
   terminal_session::NoteCursor(model_.PlacedCursor(), renderer_ && renderer_->Started());
-  SleepMilliseconds(250);
+  SleepMilliseconds(kKeyWaitPauseMilliseconds);
   terminal_session::DiscardTypedKeys();  // keys typed before the wait do not end it
   WaitForKey();
   // A key that sends several bytes is one keystroke, and a paste is not
   // left for the shell.
   terminal_session::DiscardTypedKeys();
-  WriteAll(kOutput, "\r\n");
+  WriteAll(kStandardOutput, kReportLineEnd);
   model_.FollowReportLineEnd();
 }
 
@@ -287,14 +298,14 @@ void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {
   reportBegun_ = true;
   // Made and written without obtaining memory: this may be the report of
   // having none left.
-  WriteAll(kOutput, FatalReport(number, moduleName_, FailureLocation(where).View()).View());
+  WriteAll(kStandardOutput, FatalReport(number, moduleName_, FailureLocation(where).View()).View());
   if (outputIsTerminal_ && renderer_) {
     renderer_->LoseCursor();
     // The report's two line ends move the layer's cursor as well.
     model_.FollowReportLineEnd();
     model_.FollowReportLineEnd();
   }
-  if (::isatty(kInput) == 1 && outputIsTerminal_) {
+  if (::isatty(kStandardInput) == 1 && outputIsTerminal_) {
     KeyWait();
   }
   RestoreTerminal();

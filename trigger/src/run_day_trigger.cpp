@@ -1,6 +1,7 @@
 #include "trigger/run_day_trigger.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,8 +61,8 @@ std::string TriggerLine(std::string_view triggerText) {
 }
 
 void Pause(Clock& clock, Sleeper& sleeper, Console& console) {
-  constexpr auto kPauseHundredths = static_cast<std::int64_t>(PauseSeconds * 100);
-  static_assert(static_cast<double>(kPauseHundredths) == PauseSeconds * 100, "a whole number of hundredths");
+  constexpr std::int64_t kPauseHundredths =
+      std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::centi>>(PauseSeconds).count();
   const auto start = clock.ReadHundredths();
   if (!start) {
     console.FatalError(kClockUnavailable);

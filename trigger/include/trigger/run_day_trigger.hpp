@@ -3,6 +3,7 @@
 // trigger or skip screen, pause again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,8 +14,9 @@
 
 namespace trigger {
 
-// The length of each pause, in seconds; compared exactly, in hundredths.
-inline constexpr double PauseSeconds = 6.0;
+// The length of each pause: 6.0 seconds, whole, so that it compares exactly
+// with the clock's hundredths.
+inline constexpr std::chrono::seconds PauseSeconds{6};
 
 // The whole program: the real console and platform. Returns the exit
 // status, which is 0 whenever it returns at all.
