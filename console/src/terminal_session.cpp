@@ -15,19 +15,23 @@
 namespace trigger::terminal_session {
 namespace {
 
-// Read by the signal handlers, so kept in plain static storage.
-int terminal = -1;
-int display = -1;
-// Set before the settings are changed, so that a signal arriving in
-// between still restores them.
-volatile std::sig_atomic_t quieted = 0;
-termios saved{};
-termios quiet{};
-volatile std::sig_atomic_t cursorRow = 1;
-volatile std::sig_atomic_t cursorColumn = 1;
-volatile std::sig_atomic_t cursorHidden = 0;
-volatile std::sig_atomic_t sizeChanged = 0;
-volatile std::sig_atomic_t continued = 0;
+// The program's one piece of state shared with signal handlers: what the
+// handlers read and set, in plain static storage.
+struct SignalSafeTerminalState {
+  int terminal = -1;  // whose settings are changed
+  int display = -1;   // where an emergency end shows the cursor again
+  // Set before the settings are changed, so that a signal arriving in
+  // between still restores them.
+  volatile std::sig_atomic_t quieted = 0;
+  termios saved{};
+  termios quiet{};
+  volatile std::sig_atomic_t cursorRow = 1;
+  volatile std::sig_atomic_t cursorColumn = 1;
+  volatile std::sig_atomic_t cursorHidden = 0;
+  volatile std::sig_atomic_t sizeChanged = 0;
+  volatile std::sig_atomic_t continued = 0;
+};
+SignalSafeTerminalState state;
 
 // Every signal whose default action ends the process and that can be
 // caught. SIGINT and SIGQUIT are the signal keys' and stay ignored; SIGPIPE
@@ -46,29 +50,29 @@ bool Foreground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgr
 
 // The program's settings, in the foreground only. Async-signal-safe.
 void ApplyQuiet() noexcept {
-  if (quieted != 0 && Foreground(terminal)) {
-    (void)::tcsetattr(terminal, TCSANOW, &quiet);
+  if (state.quieted != 0 && Foreground(state.terminal)) {
+    (void)::tcsetattr(state.terminal, TCSANOW, &state.quiet);
   }
 }
 
 // Async-signal-safe; the main program calls it with SIGCONT blocked.
 bool AdoptNow() noexcept {
-  if (quieted != 0) {
+  if (state.quieted != 0) {
     return true;
   }
-  if (!Foreground(terminal) || ::tcgetattr(terminal, &saved) != 0) {
+  if (!Foreground(state.terminal) || ::tcgetattr(state.terminal, &state.saved) != 0) {
     return false;
   }
-  quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  quiet.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  quiet.c_cc[VMIN] = 1;
-  quiet.c_cc[VTIME] = 0;
-  quieted = 1;
-  if (::tcsetattr(terminal, TCSANOW, &quiet) != 0) {
-    quieted = 0;
+  state.quiet = state.saved;
+  state.quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  state.quiet.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  state.quiet.c_cc[VMIN] = 1;
+  state.quiet.c_cc[VTIME] = 0;
+  state.quieted = 1;
+  if (::tcsetattr(state.terminal, TCSANOW, &state.quiet) != 0) {
+    state.quieted = 0;
   }
-  return quieted != 0;
+  return state.quieted != 0;
 }
 
 std::int64_t MonotonicMilliseconds() noexcept {
@@ -79,17 +83,17 @@ std::int64_t MonotonicMilliseconds() noexcept {
 
 // Async-signal-safe.
 void DiscardNow() noexcept {
-  if (quieted == 0 || !Foreground(terminal)) {
+  if (state.quieted == 0 || !Foreground(state.terminal)) {
     return;
   }
   const std::int64_t end = MonotonicMilliseconds() + kDiscardMilliseconds;
   for (;;) {
-    (void)::tcflush(terminal, TCIFLUSH);
+    (void)::tcflush(state.terminal, TCIFLUSH);
     const std::int64_t left = end - MonotonicMilliseconds();
     if (left <= 0) {
       return;
     }
-    pollfd input{terminal, POLLIN, 0};
+    pollfd input{state.terminal, POLLIN, 0};
     const int ready = ::poll(&input, 1, static_cast<int>(left < kQuietMilliseconds ? left : kQuietMilliseconds));
     if (ready == 0 || (ready > 0 && (input.revents & POLLIN) == 0)) {
       return;  // quiet for the moment, or the terminal is gone
@@ -100,32 +104,32 @@ void DiscardNow() noexcept {
 // Puts the settings back, discarding keys typed during the run. Allowed in
 // the background too (SIGTTOU is ignored). Async-signal-safe.
 void RestoreSettings() noexcept {
-  if (quieted == 0) {
+  if (state.quieted == 0) {
     return;
   }
   DiscardNow();
-  ::tcsetattr(terminal, TCSAFLUSH, &saved);
-  quieted = 0;
+  ::tcsetattr(state.terminal, TCSAFLUSH, &state.saved);
+  state.quieted = 0;
 }
 
 // The cursor shown again where the layer's cursor stands. Async-signal-safe.
 void ShowCursor() noexcept {
-  if (display < 0 || cursorHidden == 0) {
+  if (state.display < 0 || state.cursorHidden == 0) {
     return;
   }
   char sequence[32] = "\x1b[";
   std::size_t length = 2;
-  length = AppendDecimal(sequence, length, static_cast<int>(cursorRow));
+  length = AppendDecimal(sequence, length, static_cast<int>(state.cursorRow));
   sequence[length++] = ';';
-  length = AppendDecimal(sequence, length, static_cast<int>(cursorColumn));
+  length = AppendDecimal(sequence, length, static_cast<int>(state.cursorColumn));
   for (const char c : {'H', '\x1b', '[', '?', '2', '5', 'h'}) {
     sequence[length++] = c;
   }
-  [[maybe_unused]] const auto written = ::write(display, sequence, length);
-  cursorHidden = 0;
+  [[maybe_unused]] const auto written = ::write(state.display, sequence, length);
+  state.cursorHidden = 0;
 }
 
-// Leaves the terminal as a normal end does, then ends the process by the
+// Leaves the state.terminal as a normal end does, then ends the process by the
 // same signal, so that whoever waits for it sees how it ended.
 void EndBySignal(int signalNumber) {
   EndAtOnce();
@@ -138,13 +142,13 @@ void EndBySignal(int signalNumber) {
   (void)::raise(signalNumber);
 }
 
-void NoteSizeChange(int) { sizeChanged = 1; }
+void NoteSizeChange(int) { state.sizeChanged = 1; }
 
-// Back from a stop: the shell had the terminal meanwhile and set its own
+// Back from a stop: the shell had the state.terminal meanwhile and set its own
 // settings. Ours again at once, if the program is in the foreground now.
 void NoteContinue(int) {
-  continued = 1;
-  if (quieted != 0) {
+  state.continued = 1;
+  if (state.quieted != 0) {
     ApplyQuiet();
   } else {
     (void)AdoptNow();
@@ -204,7 +208,7 @@ void InstallSignalHandlers() {
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 
-  // A change of the terminal's size is followed at the next render; a pause
+  // A change of the state.terminal's size is followed at the next render; a pause
   // it interrupts goes on.
   struct sigaction resized {};
   resized.sa_handler = NoteSizeChange;
@@ -236,8 +240,8 @@ auto WithoutContinue(F f) noexcept {
 }  // namespace
 
 void Begin(int terminalFd, int displayFd) noexcept {
-  terminal = terminalFd;
-  display = displayFd;
+  state.terminal = terminalFd;
+  state.display = displayFd;
   InstallSignalHandlers();
   (void)Adopt();
 }
@@ -249,24 +253,24 @@ bool Adopt() noexcept {
 bool InForeground(int fd) noexcept { return Foreground(fd); }
 
 void NoteCursor(CursorPosition at, bool hidden) noexcept {
-  cursorRow = at.row;
-  cursorColumn = at.column > ScreenModel::kColumns ? ScreenModel::kColumns : at.column;
-  cursorHidden = hidden ? 1 : 0;
+  state.cursorRow = at.row;
+  state.cursorColumn = at.column > ScreenModel::kColumns ? ScreenModel::kColumns : at.column;
+  state.cursorHidden = hidden ? 1 : 0;
 }
 
 bool TakeSizeChange() noexcept {
-  if (sizeChanged == 0) {
+  if (state.sizeChanged == 0) {
     return false;
   }
-  sizeChanged = 0;
+  state.sizeChanged = 0;
   return true;
 }
 
 bool TakeContinue() noexcept {
-  if (continued == 0) {
+  if (state.continued == 0) {
     return false;
   }
-  continued = 0;
+  state.continued = 0;
   return true;
 }
 
