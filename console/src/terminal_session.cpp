@@ -129,7 +129,7 @@ void ShowCursor() noexcept {
   state.cursorHidden = 0;
 }
 
-// Leaves the state.terminal as a normal end does, then ends the process by the
+// Leaves the terminal as a normal end does, then ends the process by the
 // same signal, so that whoever waits for it sees how it ended.
 void EndBySignal(int signalNumber) {
   EndAtOnce();
@@ -144,7 +144,7 @@ void EndBySignal(int signalNumber) {
 
 void NoteSizeChange(int) { state.sizeChanged = 1; }
 
-// Back from a stop: the shell had the state.terminal meanwhile and set its own
+// Back from a stop: the shell had the terminal meanwhile and set its own
 // settings. Ours again at once, if the program is in the foreground now.
 void NoteContinue(int) {
   state.continued = 1;
@@ -208,7 +208,7 @@ void InstallSignalHandlers() {
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 
-  // A change of the state.terminal's size is followed at the next render; a pause
+  // A change of the terminal's size is followed at the next render; a pause
   // it interrupts goes on.
   struct sigaction resized {};
   resized.sa_handler = NoteSizeChange;
