@@ -42,10 +42,6 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, 
 // A crash from running out of stack still finds a stack for the handler.
 alignas(16) char handlerStack[64 * 1024];
 
-std::size_t AppendDecimal(char* out, std::size_t at, int value) {
-  return at + WriteDecimal(static_cast<unsigned>(value), out + at);
-}
-
 bool Foreground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgrp(); }
 
 // The program's settings, in the foreground only. Async-signal-safe.
@@ -119,9 +115,9 @@ void ShowCursor() noexcept {
   }
   char sequence[32] = "\x1b[";
   std::size_t length = 2;
-  length = AppendDecimal(sequence, length, static_cast<int>(state.cursorRow));
+  length += WriteDecimal(static_cast<unsigned>(state.cursorRow), sequence + length);
   sequence[length++] = ';';
-  length = AppendDecimal(sequence, length, static_cast<int>(state.cursorColumn));
+  length += WriteDecimal(static_cast<unsigned>(state.cursorColumn), sequence + length);
   for (const char c : {'H', '\x1b', '[', '?', '2', '5', 'h'}) {
     sequence[length++] = c;
   }

@@ -22,6 +22,12 @@ using Cursor = TerminalRenderer::Cursor;
 // insert mode off, ASCII in G0 and shifted in, the normal attribute.
 const std::string kStart = "\x1b[?25l\x1b[?6l\x1b[r\x1b[4l\x1b(B\x0f\x1b[m";
 
+// MoveCursor to a position on the screen, then WriteText there.
+void WriteAt(ScreenModel& model, int row, int column, const std::string& text, bool endsLine) {
+  EXPECT_TRUE(model.MoveCursor(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)));
+  model.WriteText(text, endsLine);
+}
+
 std::string Render(TerminalRenderer& renderer, ScreenModel& model, Cursor cursor = Cursor::kLeaveHidden) {
   testing_support::StringSink sink;
   renderer.Update(model, model.TakeEvents(), cursor, sink);
@@ -54,8 +60,7 @@ TEST(TerminalRenderer, TouchesNothingBeforeTheFirstOperationAndNothingWhenNothin
 TEST(TerminalRenderer, NeverDrawsOverCellsTheProgramDidNotWrite) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
-  ASSERT_TRUE(model.MoveCursor(3, 10));
-  model.WriteText("hi", false);
+  WriteAt(model, 3, 10, "hi", false);
   EXPECT_EQ(Render(renderer, model), kStart + "\x1b[3;10Hhi");
 }
 
@@ -84,10 +89,8 @@ TEST(TerminalRenderer, EveryClearIsARealEraseAndTheScreenIsDrawnFromBlank) {
   TerminalRenderer renderer(25, 80, true);
   const auto draw = [&] {
     model.Clear();
-    ASSERT_TRUE(model.MoveCursor(6, 28));
-    model.WriteText("banner", true);
-    ASSERT_TRUE(model.MoveCursor(25, 55));
-    model.WriteText("credit line", true);
+    WriteAt(model, 6, 28, "banner", true);
+    WriteAt(model, 25, 55, "credit line", true);
   };
   draw();
   EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2J\x1b[5;28Hbanner\x1b[25;55Hcredit line");  // the final rows
@@ -99,24 +102,17 @@ TEST(TerminalRenderer, ChangedRowsGetOneMoveTheChangedSpanAndAnEraseForABlankTai
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   model.Clear();
-  ASSERT_TRUE(model.MoveCursor(2, 1));
-  model.WriteText("a b    c" + std::string(40, ' ') + "long tail of text", false);
-  ASSERT_TRUE(model.MoveCursor(4, 1));
-  model.WriteText("abcdef", false);
+  WriteAt(model, 2, 1, "a b    c" + std::string(40, ' ') + "long tail of text", false);
+  WriteAt(model, 4, 1, "abcdef", false);
   (void)Render(renderer, model);
   // Row 2 becomes "a b" only: to the first cell that differs (column 8)
   // and the rest erased to the end.
-  ASSERT_TRUE(model.MoveCursor(2, 4));
-  model.WriteText(std::string(70, ' '), false);
+  WriteAt(model, 2, 4, std::string(70, ' '), false);
   // A long unchanged gap is moved over, a short one written again.
-  ASSERT_TRUE(model.MoveCursor(3, 1));
-  model.WriteText("x y", false);
-  ASSERT_TRUE(model.MoveCursor(3, 30));
-  model.WriteText("z", false);
-  ASSERT_TRUE(model.MoveCursor(4, 1));
-  model.WriteText("A", false);
-  ASSERT_TRUE(model.MoveCursor(4, 6));
-  model.WriteText("F", false);
+  WriteAt(model, 3, 1, "x y", false);
+  WriteAt(model, 3, 30, "z", false);
+  WriteAt(model, 4, 1, "A", false);
+  WriteAt(model, 4, 6, "F", false);
   EXPECT_EQ(Render(renderer, model), "\x1b[2;8H\x1b[K\x1b[3Hx y\x1b[26Cz\x1b[4HAbcdeF");
 }
 
@@ -126,8 +122,7 @@ TEST(TerminalRenderer, ChangedRowsGetOneMoveTheChangedSpanAndAnEraseForABlankTai
 TEST(TerminalRenderer, BlanksWhatItDrewWhereTheModelNoLongerKnowsTheCell) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
-  ASSERT_TRUE(model.MoveCursor(2, 1));
-  model.WriteText("abc", false);
+  WriteAt(model, 2, 1, "abc", false);
   EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2Habc");
   ASSERT_TRUE(model.MoveCursor(24, 1));
   model.WriteText("", true);  // the text window scrolls: row 2 now holds row 3's unknown cells
@@ -138,8 +133,7 @@ TEST(TerminalRenderer, PlacesAndShowsTheCursorAtTheEndOnly) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   model.Clear();
-  ASSERT_TRUE(model.MoveCursor(25, 55));
-  model.WriteText("credit", true);
+  WriteAt(model, 25, 55, "credit", true);
   const std::string pause = Render(renderer, model);
   EXPECT_EQ(pause.find("\x1b[?25h"), std::string::npos);
   EXPECT_EQ(Render(renderer, model, Cursor::kPlaceHidden), "\x1b[24H");
@@ -154,8 +148,7 @@ TEST(TerminalRenderer, PlacingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstR
   renderer.PlaceCursor({24, 1}, true, before);
   EXPECT_EQ(before.bytes, "");
   model.Clear();
-  ASSERT_TRUE(model.MoveCursor(5, 5));
-  model.WriteText("text", true);
+  WriteAt(model, 5, 5, "text", true);
   (void)Render(renderer, model);
   renderer.Resize(30, 100);  // would draw everything anew at the next update
   testing_support::StringSink after;
@@ -167,10 +160,8 @@ TEST(TerminalRenderer, WritesNothingOutsideASmallerTerminal) {
   ScreenModel model;
   TerminalRenderer renderer(10, 40, false);
   model.Clear();
-  ASSERT_TRUE(model.MoveCursor(20, 35));
-  model.WriteText(std::string(20, 'x'), false);
-  ASSERT_TRUE(model.MoveCursor(5, 30));
-  model.WriteText(std::string(20, 'y'), false);
+  WriteAt(model, 20, 35, std::string(20, 'x'), false);
+  WriteAt(model, 5, 30, std::string(20, 'y'), false);
   const std::string bytes = Render(renderer, model);
   EXPECT_EQ(bytes.find('x'), std::string::npos);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'y'), 11);  // columns 30-40
@@ -185,11 +176,9 @@ TEST(TerminalRenderer, ErasesBeyondItsOwnCellsOnALargerTerminalOnlyAfterARealCle
     if (cleared) {
       model.Clear();
     }
-    ASSERT_TRUE(model.MoveCursor(2, 1));
-    model.WriteText(std::string(80, 'x'), false);
+    WriteAt(model, 2, 1, std::string(80, 'x'), false);
     (void)Render(renderer, model);
-    ASSERT_TRUE(model.MoveCursor(2, 1));
-    model.WriteText(std::string(80, ' '), false);
+    WriteAt(model, 2, 1, std::string(80, ' '), false);
     EXPECT_EQ(Render(renderer, model), cleared ? "\x1b[2H\x1b[K" : "\x1b[2H" + std::string(80, ' ')) << cleared;
   }
 }
@@ -198,8 +187,7 @@ TEST(TerminalRenderer, AfterAResizeOrARedrawResetsTheTerminalAndDrawsEverythingV
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   model.Clear();
-  ASSERT_TRUE(model.MoveCursor(3, 1));
-  model.WriteText(std::string(80, 'w'), false);
+  WriteAt(model, 3, 1, std::string(80, 'w'), false);
   (void)Render(renderer, model);
   EXPECT_EQ(Render(renderer, model), "");
   renderer.Resize(12, 40);

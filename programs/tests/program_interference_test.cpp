@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/processes.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
@@ -31,14 +31,7 @@ using testing_support::TmuxTerminal;
 
 using program_tests::kMailTriggerLine;
 
-// Whether the process still runs (a zombie has ended).
-bool Running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField;
-  std::string name;
-  std::string state;
-  return stat >> pidField >> name >> state && state != "Z";
-}
+using testing_support::Running;
 
 bool WaitUntilEnded(int pid, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -9,14 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/processes.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
@@ -63,36 +62,11 @@ std::vector<std::string> UnderJobControl(const std::string& then, const std::vec
   return argv;
 }
 
-struct ProcessState {
-  char state = '?';
-  bool foreground = false;  // in its terminal's foreground process group
-};
-
-ProcessState StateOf(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  ProcessState result;
-  const auto end = line.rfind(')');
-  if (end == std::string::npos) {
-    return result;
-  }
-  std::istringstream fields(line.substr(end + 2));
-  long parent = 0;
-  long group = 0;
-  long session = 0;
-  long tty = 0;
-  long terminalGroup = 0;
-  fields >> result.state >> parent >> group >> session >> tty >> terminalGroup;
-  result.foreground = group == terminalGroup;
-  return result;
-}
-
 bool WaitForState(int pid, bool wantForeground, char wantState, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const ProcessState now = StateOf(pid);
-    if (now.foreground == wantForeground && now.state == wantState) {
+    const auto now = testing_support::StatOf(pid);
+    if (now && now->InForeground() == wantForeground && now->state == wantState) {
       return true;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -103,14 +77,7 @@ bool WaitForState(int pid, bool wantForeground, char wantState, std::chrono::sec
 }
 
 int ProgramPid(const ScratchDirectory& directory) {
-  for (int attempt = 0; attempt < 250; ++attempt) {
-    const std::string pid = ReadBytes(directory.File("program.pid"));
-    if (!pid.empty()) {
-      return std::atoi(pid.c_str());
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return -1;
+  return testing_support::WaitForPidFile(directory.File("program.pid"));
 }
 
 bool HasRowStartingWith(const std::vector<std::string>& screen, const std::string& start) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/processes.hpp"
 #include "support/rows.hpp"
 
 namespace testing_support {
@@ -30,20 +31,10 @@ void KillSession(int session) {
     if (name.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto end = line.rfind(')');
-    if (end == std::string::npos) {
-      continue;
-    }
-    std::istringstream fields(line.substr(end + 2));
-    char state = 0;
-    long parent = 0;
-    long group = 0;
-    long sessionOf = 0;
-    if (fields >> state >> parent >> group >> sessionOf && sessionOf == session) {
-      ::kill(std::atoi(name.c_str()), SIGKILL);
+    const int pid = std::atoi(name.c_str());
+    const auto stat = StatOf(pid);
+    if (stat && stat->session == session) {
+      ::kill(pid, SIGKILL);
     }
   }
 }
@@ -160,16 +151,7 @@ bool TmuxTerminal::WaitForText(const std::string& text, std::chrono::millisecond
 
 int TmuxTerminal::ExitStatus() const { return std::atoi(ReadFile("status").c_str()); }
 
-int TmuxTerminal::ProgramPid() const {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string pid = ReadFile("pid");
-    if (!pid.empty()) {
-      return std::atoi(pid.c_str());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
-}
+int TmuxTerminal::ProgramPid() const { return WaitForPidFile(directory_.File("pid")); }
 
 std::vector<std::string> TmuxTerminal::Screen() const {
   std::vector<std::string> rows;
