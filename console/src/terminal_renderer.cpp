@@ -296,4 +296,12 @@ void TerminalRenderer::PlaceCursor(CursorPosition at, bool show, ByteSink& sink)
   }
 }
 
+void TerminalRenderer::ShowCursor(ByteSink& sink) {
+  if (!started_) {
+    return;
+  }
+  Output out(room_, sink);
+  out.Append(kShowCursor);
+}
+
 }  // namespace trigger

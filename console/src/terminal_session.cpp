@@ -1,11 +1,13 @@
 #include "terminal_session.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,10 @@ namespace {
 struct SignalSafeTerminalState {
   int terminal = -1;  // whose settings are changed
   int display = -1;   // where an emergency end shows the cursor again
+  // The display is drawn on only in the terminal's foreground (a
+  // redirected run's controlling terminal): from the background an end
+  // shows the cursor and moves nothing.
+  bool displayInForegroundOnly = false;
   // Set before the settings are changed, so that a signal arriving in
   // between still restores them.
   volatile std::sig_atomic_t quieted = 0;
@@ -42,7 +48,19 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, 
 // A crash from running out of stack still finds a stack for the handler.
 alignas(16) char handlerStack[64 * 1024];
 
-bool Foreground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgrp(); }
+// A terminal that is not the controlling terminal of the process (one that a
+// supervisor handed over after setsid) has no job control over it: the
+// program owns it as if in its foreground. Async-signal-safe; keeps errno.
+bool Foreground(int fd) noexcept {
+  if (fd < 0) {
+    return false;
+  }
+  const int savedErrno = errno;
+  const pid_t group = ::tcgetpgrp(fd);
+  const bool foreground = group >= 0 ? group == ::getpgrp() : errno == ENOTTY && ::isatty(fd) == 1;
+  errno = savedErrno;
+  return foreground;
+}
 
 // The program's settings, in the foreground only. Async-signal-safe.
 void ApplyQuiet() noexcept {
@@ -98,30 +116,69 @@ void DiscardNow() noexcept {
 }
 
 // Puts the settings back, discarding keys typed during the run. Allowed in
-// the background too (SIGTTOU is ignored). Async-signal-safe.
+// the background too (SIGTTOU is ignored). Never waits for output to drain,
+// which a terminal that stopped listening may never do. Async-signal-safe.
 void RestoreSettings() noexcept {
   if (state.quieted == 0) {
     return;
   }
   DiscardNow();
-  ::tcsetattr(state.terminal, TCSAFLUSH, &state.saved);
+  (void)::tcflush(state.terminal, TCIFLUSH);
+  (void)::tcsetattr(state.terminal, TCSANOW, &state.saved);
   state.quieted = 0;
 }
 
-// The cursor shown again where the layer's cursor stands. Async-signal-safe.
+// Writes what the display takes within kEndWriteMilliseconds, and gives up
+// on the rest: a terminal that stopped listening (a frozen link, a full
+// pseudo-terminal) must not keep a signal from ending the program. The
+// descriptor is non-blocking only meanwhile. Async-signal-safe.
+void WriteWithinBound(int fd, const char* bytes, std::size_t length) noexcept {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)) {
+    return;
+  }
+  const std::int64_t end = MonotonicMilliseconds() + kEndWriteMilliseconds;
+  while (length > 0) {
+    const auto written = ::write(fd, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    const std::int64_t left = end - MonotonicMilliseconds();
+    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || left <= 0) {
+      break;
+    }
+    pollfd output{fd, POLLOUT, 0};
+    (void)::poll(&output, 1, static_cast<int>(left));
+  }
+  if ((flags & O_NONBLOCK) == 0) {
+    (void)::fcntl(fd, F_SETFL, flags);
+  }
+}
+
+// The cursor shown again where the layer's cursor stands; from the
+// background of a display drawn only in the foreground, shown where it is.
+// Async-signal-safe.
 void ShowCursor() noexcept {
   if (state.display < 0 || state.cursorHidden == 0) {
     return;
   }
   char sequence[32] = "\x1b[";
   std::size_t length = 2;
-  length += WriteDecimal(static_cast<unsigned>(state.cursorRow), sequence + length);
-  sequence[length++] = ';';
-  length += WriteDecimal(static_cast<unsigned>(state.cursorColumn), sequence + length);
-  for (const char c : {'H', '\x1b', '[', '?', '2', '5', 'h'}) {
+  if (!state.displayInForegroundOnly || Foreground(state.display)) {
+    length += WriteDecimal(static_cast<unsigned>(state.cursorRow), sequence + length);
+    sequence[length++] = ';';
+    length += WriteDecimal(static_cast<unsigned>(state.cursorColumn), sequence + length);
+    sequence[length++] = 'H';
+    for (const char c : {'\x1b', '['}) {
+      sequence[length++] = c;
+    }
+  }
+  for (const char c : {'?', '2', '5', 'h'}) {
     sequence[length++] = c;
   }
-  [[maybe_unused]] const auto written = ::write(state.display, sequence, length);
+  WriteWithinBound(state.display, sequence, length);
   state.cursorHidden = 0;
 }
 
@@ -143,12 +200,14 @@ void NoteSizeChange(int) { state.sizeChanged = 1; }
 // Back from a stop: the shell had the terminal meanwhile and set its own
 // settings. Ours again at once, if the program is in the foreground now.
 void NoteContinue(int) {
+  const int savedErrno = errno;
   state.continued = 1;
   if (state.quieted != 0) {
     ApplyQuiet();
   } else {
     (void)AdoptNow();
   }
+  errno = savedErrno;
 }
 
 void Ignore(int signalNumber) {
@@ -235,9 +294,10 @@ auto WithoutContinue(F f) noexcept {
 
 }  // namespace
 
-void Begin(int terminalFd, int displayFd) noexcept {
+void Begin(int terminalFd, int displayFd, bool displayInForegroundOnly) noexcept {
   state.terminal = terminalFd;
   state.display = displayFd;
+  state.displayInForegroundOnly = displayInForegroundOnly;
   InstallSignalHandlers();
   (void)Adopt();
 }

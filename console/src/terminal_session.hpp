@@ -15,10 +15,11 @@
 
 namespace trigger::terminal_session {
 
-// terminalFd: the controlling terminal whose settings are changed, or -1.
+// terminalFd: the terminal whose settings are changed, or -1.
 // displayFd: where the cursor is shown again if a signal ends the program,
-// or -1.
-void Begin(int terminalFd, int displayFd) noexcept;
+// or -1; displayInForegroundOnly: whether the program draws there only
+// while in the terminal's foreground process group (a redirected run).
+void Begin(int terminalFd, int displayFd, bool displayInForegroundOnly) noexcept;
 
 // Changes the settings if that has not been done and the program is in the
 // terminal's foreground process group now (a run started in the background
@@ -27,7 +28,8 @@ void Begin(int terminalFd, int displayFd) noexcept;
 bool Adopt() noexcept;
 
 // Whether the program is in the foreground process group of the terminal
-// that fd refers to.
+// that fd refers to, or that terminal is not its controlling terminal (no
+// job control applies to it then).
 [[nodiscard]] bool InForeground(int fd) noexcept;
 
 // The cursor position and visibility that an emergency end restores.
@@ -52,7 +54,11 @@ void DiscardTypedKeys() noexcept;
 void End() noexcept;
 
 // What a signal's end does, without the signal: settings restored and the
-// cursor shown where the layer's cursor stands. Obtains no memory.
+// cursor shown where the layer's cursor stands. Obtains no memory, and
+// waits for the terminal at most about kDiscardMilliseconds plus
+// kEndWriteMilliseconds: a terminal that stopped listening does not keep
+// the program from ending.
+inline constexpr int kEndWriteMilliseconds = 250;
 void EndAtOnce() noexcept;
 
 }  // namespace trigger::terminal_session

@@ -106,21 +106,17 @@ void SleepMilliseconds(long milliseconds) {
 // flags: until input is readable, and only a byte read is a key. Reached in
 // the background, the read stops the program for input as job control
 // does; brought to the foreground, the program's settings are applied
-// again and one key, not echoed, ends the wait.
+// again and one key, not echoed, ends the wait. Where job control refuses
+// the read instead of stopping the program (an orphaned process group,
+// whose stop nobody could end), no key can ever come: the wait ends as it
+// does when nobody is watching.
 void WaitForKey() {
   for (;;) {
     char key = 0;
     if (!terminal_session::InForeground(kStandardInput)) {
       const auto got = ::read(kStandardInput, &key, 1);
-      if (got >= 0) {
-        return;  // a key, or the end of the input
-      }
-      if (errno == EIO) {
-        // Input from the background refused outright (SIGTTIN ignored):
-        // wait until the program is brought back.
-        SleepMilliseconds(kForegroundCheckMilliseconds);
-      } else if (errno != EINTR && errno != EAGAIN) {
-        return;
+      if (got >= 0 || (errno != EINTR && errno != EAGAIN)) {
+        return;  // a key, the end of the input, or input refused for good (EIO)
       }
       continue;
     }
@@ -195,7 +191,7 @@ TextScreen::TextScreen(std::string_view moduleName)
   } else if (outputIsTerminal_) {
     terminalFd = kStandardOutput;
   }
-  terminal_session::Begin(terminalFd, displayFd_);
+  terminal_session::Begin(terminalFd, displayFd_, displayFd_ >= 0 && displayFd_ == ownedFd_);
   screenOutOfMemory = this;
   std::set_new_handler(EndOutOfMemory);
 }
@@ -235,6 +231,9 @@ void TextScreen::Render(TerminalRenderer::Cursor cursor) {
   // its foreground; what it could not draw stays in the model.
   if (displayFd_ == ownedFd_ && !terminal_session::InForeground(displayFd_)) {
     missedRender_ = true;
+    if (cursor == TerminalRenderer::Cursor::kPlaceAndShow) {
+      renderer_->ShowCursor(display);  // the end: the cursor it hid, and nothing moved
+    }
     return;
   }
   (void)terminal_session::Adopt();

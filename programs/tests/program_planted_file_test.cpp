@@ -268,16 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   return [=] { EXPECT_EQ(ReadBytes(theirs), "their own data"); };
                                 },
                                 true},
-                    // Not planted: the runner's own file with a second link is written.
-                    PlantedCase{"OwnFileWithASecondLinkIsWritten", false,
-                                [](const ScratchDirectory& scratch, std::string&) -> std::function<void()> {
-                                  const std::string file = scratch.File("MAILGET.TXT");
-                                  WriteBytes(file, "old");
-                                  const std::string second = scratch.File("second");
-                                  EXPECT_EQ(::link(file.c_str(), second.c_str()), 0);
-                                  return [=] { EXPECT_EQ(ReadBytes(second), kMailTriggerLine); };
+                    // A file of the runner's own linked in (root's /etc/shadow, say, where
+                    // the kernel does not protect hard links): refused as well.
+                    PlantedCase{"RunnersOwnFileHardLinkedIn", false,
+                                [](const ScratchDirectory& scratch, std::string& directory) -> std::function<void()> {
+                                  directory = SharedDirectory(scratch, 01777);
+                                  const std::string own = scratch.File("own");
+                                  WriteBytes(own, "the runner's own data");
+                                  EXPECT_EQ(::link(own.c_str(), (directory + "/MAILGET.TXT").c_str()), 0);
+                                  return [=] { EXPECT_EQ(ReadBytes(own), "the runner's own data"); };
                                 },
-                                false},
+                                true},
                     // A file this run creates is written whatever mode the umask gives it.
                     PlantedCase{"NewFileUnderAnUmaskWithoutWriteBitsIsWritten", false,
                                 [](const ScratchDirectory& scratch, std::string&) -> std::function<void()> {

@@ -140,9 +140,10 @@ int OpenForWriting(const char* name, bool& created) {
 // What the file refuses, seen on the open descriptor before anything about
 // it changes: anything but a regular file; an existing file that grants
 // writing to nobody, which is what read-only means here whatever the
-// privileges of the process; and an existing file of another owner that
-// has further hard links, which another user may have planted to reach a
-// file of theirs through this name.
+// privileges of the process; and an existing file with further hard links,
+// whoever owns it: in a shared directory another user may have linked
+// there a file that only the runner may write (one of root's, for a run
+// as root), to have it rewritten through this name.
 bool Refused(const struct stat& status, bool created) {
   if (!S_ISREG(status.st_mode)) {
     return true;
@@ -151,7 +152,7 @@ bool Refused(const struct stat& status, bool created) {
     return false;
   }
   constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-  return (status.st_mode & kAnyWrite) == 0 || (status.st_nlink > 1 && status.st_uid != ::geteuid());
+  return (status.st_mode & kAnyWrite) == 0 || status.st_nlink > 1;
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ class TerminalRenderer {
   // Nothing at all before the first update.
   void PlaceCursor(CursorPosition at, bool show, ByteSink& sink);
 
+  // Only the cursor shown again, where it is: nothing is drawn or moved.
+  // Nothing at all before the first update.
+  void ShowCursor(ByteSink& sink);
+
   // The terminal changed its size: the next update resets it and draws
   // everything that is visible at the new size anew.
   void Resize(std::int16_t terminalRows, std::int16_t terminalColumns);
