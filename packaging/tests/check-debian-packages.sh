@@ -1,20 +1,19 @@
 #!/bin/sh
-# Builds the Debian packages with scripts/package, runs lintian on them
-# (any tag fails), checks their contents and fields, installs the programs'
+# Runs lintian on the Debian packages that scripts/package built into
+# PACKAGES_DIR (any tag fails), checks their contents and fields, installs the programs'
 # package into a scratch root with dpkg, runs the installed vorlidan there
-# and verifies the installed systemd examples.
+# and verifies the installed systemd units.
 #
-#   check-debian-packages.sh SOURCE_DIR
+#   check-debian-packages.sh PACKAGES_DIR
 set -eu
-source_dir="$(cd "$1" && pwd)"
+packages="$(cd "$1" && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$source_dir/scripts/package" "$scratch/build" > /dev/null || fail "scripts/package"
-changes="$(ls "$scratch"/build/daytrigger_2.0.0_*.changes)"
-programs="$(ls "$scratch"/build/daytrigger_2.0.0_*.deb)"
-dev="$(ls "$scratch"/build/daytrigger-dev_2.0.0_*.deb)"
+changes="$(ls "$packages"/daytrigger_2.1.0_*.changes)"
+programs="$(ls "$packages"/daytrigger_2.1.0_*.deb)"
+dev="$(ls "$packages"/daytrigger-dev_2.1.0_*.deb)"
 
 # Any tag fails, info and pedantic ones too; the one override the package
 # carries (debian/daytrigger.lintian-overrides) says why it is there.
@@ -26,14 +25,26 @@ echo "lintian --pedantic --display-info on $(basename "$changes"):"
 grep -v 'running with root privileges' "$scratch/lintian.log" || echo "  (no tags)"
 
 contents="$(dpkg-deb -c "$programs" | awk '{ print $6 }')"
+# Where this release's systemd looks for the units of packages.
+unit_dir="$(pkg-config --variable=systemdsystemunitdir systemd | sed 's,^/,,')"
 for path in ./usr/bin/vorlidan ./usr/bin/bexmundo ./usr/share/man/man1/vorlidan.1.gz \
             ./usr/share/man/man1/bexmundo.1.gz ./usr/share/doc/daytrigger/copyright \
             ./usr/share/doc/daytrigger/changelog.gz ./usr/libexec/daytrigger/mail-if-due.sh \
-            ./usr/libexec/daytrigger/pack-if-due.sh \
-            ./usr/share/doc/daytrigger/examples/daytrigger-mail.service \
-            ./usr/share/doc/daytrigger/examples/daytrigger-mail.timer; do
+            ./usr/libexec/daytrigger/pack-if-due.sh ./usr/libexec/daytrigger/run-if-due ./etc/default/daytrigger \
+            "./$unit_dir/daytrigger-mail.service" "./$unit_dir/daytrigger-mail.timer" \
+            "./$unit_dir/daytrigger-pack.service" "./$unit_dir/daytrigger-pack.timer" \
+            ./usr/share/doc/daytrigger/examples/daytrigger-setuid-job.conf ./usr/share/doc/daytrigger/NEWS.Debian.gz; do
   echo "$contents" | grep -qx "$path" || fail "daytrigger lacks $path"
 done
+control="$scratch/control"
+dpkg-deb -e "$programs" "$control"
+grep -qx /etc/default/daytrigger "$control/conffiles" || fail "/etc/default/daytrigger is no conffile"
+# Installed disabled: the maintainer scripts start nothing and enable a
+# timer again only where the operator had enabled it (the booted test
+# shows both on a running system).
+grep -q 'deb-systemd-invoke start' "$control/postinst" && fail "the package starts a unit at installation"
+grep -q 'was-enabled' "$control/postinst" || fail "the package enables its timers at installation"
+grep -q 'deb-systemd-helper purge' "$control/postrm" || fail "purge does not forget the units' state"
 echo "$contents" | grep -q 'include/daytrigger' && fail "daytrigger holds the library header"
 echo "$contents" | grep -q 'share/doc/.*-if-due.sh' && fail "a job script is kept under /usr/share/doc"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
@@ -46,7 +57,7 @@ for path in ./usr/include/daytrigger/calendar.hpp "./usr/lib/$multiarch/libdaytr
 done
 
 [ "$(dpkg-deb -f "$programs" Package)" = daytrigger ] || fail "package name"
-[ "$(dpkg-deb -f "$programs" Version)" = 2.0.0 ] || fail "version"
+[ "$(dpkg-deb -f "$programs" Version)" = 2.1.0 ] || fail "version"
 dpkg-deb -f "$programs" Depends | grep -q 'libc6' || fail "no computed dependency on libc6"
 dpkg-deb -f "$programs" Depends | grep -q 'libstdc++6' || fail "no computed dependency on libstdc++6"
 [ "$(dpkg-deb -f "$dev" Section)" = libdevel ] || fail "the library's section"
@@ -90,16 +101,17 @@ grep -qx 'in-the-way: 3' "$scratch/job-statuses" && [ ! -e "$scratch/in-the-way/
   fail "a reported failure did not fail the installed job script: $(cat "$scratch/job-statuses")"
 echo "installed job script run with cron's PATH: job run on a chosen day, report shown and status 3 with a directory in the way"
 
-# The systemd examples as an operator installs them, against the installed
-# scripts they start; and how exposed the services are.
+# The units as installed, against the installed scripts they start; and
+# how exposed the services are by systemd's offline rating (the rating of
+# a running system manager is the booted test's).
 if command -v systemd-analyze > /dev/null 2>&1 && [ -d /usr/lib/systemd/system ]; then
-  mkdir -p "$root/etc/systemd/system" "$root/usr/lib/systemd"
-  cp -a /usr/lib/systemd/system "$root/usr/lib/systemd/"
-  cp "$root"/usr/share/doc/daytrigger/examples/daytrigger-* "$root/etc/systemd/system/"
+  mkdir -p "$root/usr/lib/systemd"
+  cp -an /usr/lib/systemd/system "$root/usr/lib/systemd/"
+  [ -d "$root/lib/systemd/system" ] && cp -a "$root"/lib/systemd/system/daytrigger-* "$root/usr/lib/systemd/system/"
   # The manual pages that Documentation= names are the installed ones.
-  MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" daytrigger-mail.service daytrigger-mail.timer daytrigger-pack.service \
-    daytrigger-pack.timer || fail "systemd-analyze verify"
-  echo "systemd examples verified"
+  MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" daytrigger-mail.service daytrigger-mail.timer \
+    daytrigger-pack.service daytrigger-pack.timer || fail "systemd-analyze verify"
+  echo "systemd units verified"
   for service in daytrigger-mail daytrigger-pack; do
     exposure="$(systemd-analyze security --offline=yes --root="$root" "$service.service" 2>&1 |
       sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')"

@@ -1,0 +1,69 @@
+#!/bin/sh
+# The packaged services, timers and job scripts under a real service
+# manager: a Debian root (made once with mmdebstrap and kept in WORK_DIR)
+# with the built packages installed by apt is booted with systemd-nspawn,
+# and the cases of systemd-units-cases.sh run in it. Needs root; exits 77
+# (skipped) otherwise.
+#
+#   check-systemd-units.sh SOURCE_DIR PACKAGES_DIR WORK_DIR SUITE
+set -eu
+source_dir="$(cd "$1" && pwd)" packages="$(cd "$2" && pwd)" work="$3" suite="$4"
+fail() { echo "FAIL: $*"; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: booting a container needs root"; exit 77; }
+
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+# What the cases need besides the packages: cron for the timers' peer,
+# python3 for the jobs, exim4 for a local mail transfer agent, nss-systemd
+# so that dynamic users have names, iproute2 and netcat for a peer host.
+include="systemd,systemd-sysv,dbus,libnss-systemd,cron,python3,exim4-daemon-light,netcat-openbsd,iproute2"
+tarball="$work/$suite-$(echo "$include" | cksum | cut -d' ' -f1).tar"
+if [ ! -f "$tarball" ]; then
+  mmdebstrap --variant=apt --format=tar --include="$include" "$suite" "$tarball.part" > "$work/mmdebstrap.log" 2>&1 || {
+    tail -n 20 "$work/mmdebstrap.log"
+    fail "mmdebstrap $suite"
+  }
+  mv "$tarball.part" "$tarball"
+fi
+
+root="$work/root"
+rm -rf "$root"
+mkdir -p "$root"
+tar -C "$root" -xf "$tarball"
+cp "$packages"/daytrigger_*.deb "$root/root/"
+cp "$source_dir/packaging/tests/systemd-units-cases.sh" "$source_dir/packaging/systemd/daytrigger-setuid-job.conf" \
+  "$root/root/"
+chroot "$root" sh -c 'apt-get install -y -q /root/daytrigger_*.deb' > "$work/apt.log" 2>&1 || {
+  tail -n 20 "$work/apt.log"
+  fail "apt-get install of the packages"
+}
+
+# Booted on a network of its own: loopback only, where the cases give a
+# peer host its address.
+systemd-nspawn -q -D "$root" --register=no --keep-unit --private-network -b > "$work/console.log" 2>&1 < /dev/null &
+nspawn=$!
+init=""
+stop() {
+  if [ -n "$init" ]; then
+    nsenter -t "$init" -a systemctl poweroff > /dev/null 2>&1 || true
+  fi
+  for _ in $(seq 100); do
+    kill -0 "$nspawn" 2> /dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$nspawn" 2> /dev/null || true
+}
+trap stop EXIT
+for _ in $(seq 300); do
+  init="$(pgrep -P "$nspawn" -x systemd || true)"
+  [ -n "$init" ] && nsenter -t "$init" -a systemctl is-system-running --wait > /dev/null 2>&1 && break
+  kill -0 "$nspawn" 2> /dev/null || { cat "$work/console.log"; fail "the container did not boot"; }
+  sleep 0.1
+done
+[ -n "$init" ] || fail "no system manager in the container"
+echo "booted $(nsenter -t "$init" -a systemctl --version | head -n 1) in a $suite root"
+
+status=0
+nsenter -t "$init" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 /bin/sh /root/systemd-units-cases.sh ||
+  status=$?
+[ "$status" -eq 0 ] || fail "$status case(s) failed under the booted system manager"

@@ -1,0 +1,227 @@
+#!/bin/sh
+# The cases that check-systemd-units.sh runs as root inside the booted
+# container, where the daytrigger package is installed: the timers, the
+# services on a chosen day and on another, a reported failure, the
+# settings file, the jobs that the confinement must let through, a job as
+# the BBS's own user, the setuid drop-in, the job scripts in a shared
+# directory and two runs at once, then removal and purge. Exits with the
+# number of failed cases.
+set -u
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+today="$(LC_ALL=C date +%A)"
+if [ "$today" = Monday ]; then other=Tuesday; else other=Monday; fi
+settings() { printf '%s\n' "$@" > /etc/default/daytrigger; }
+mail_state=/var/lib/private/daytrigger-mail
+pack_state=/var/lib/private/daytrigger-pack
+lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
+
+# Installed, disabled, not started; listed once enabled.
+for timer in daytrigger-mail.timer daytrigger-pack.timer; do
+  enabled="$(systemctl is-enabled "$timer" 2>&1)"
+  active="$(systemctl is-active "$timer" 2>&1)"
+  [ "$enabled" = disabled ] && [ "$active" = inactive ] ||
+    fail "$timer after installation: $enabled, $active (not disabled and inactive)"
+done
+systemctl enable --now daytrigger-mail.timer daytrigger-pack.timer 2> /dev/null
+timers="$(systemctl list-timers --all --no-legend)"
+for timer in daytrigger-mail.timer daytrigger-pack.timer; do
+  echo "$timers" | grep -q " $timer " && [ "$(systemctl is-active "$timer")" = active ] ||
+    fail "$timer not listed as active once enabled: $timers"
+done
+pass "timers installed disabled; enabled, both listed: $(echo "$timers" | grep -c daytrigger) of 2"
+
+# Each service on a chosen day runs its job once; on another day it does
+# not. The job counts its runs in the state directory.
+for job in mail:MAIL:MAILDAY1:MAILGET.TXT:$mail_state pack:PACK:PACKDAY1:PACKIT.TXT:$pack_state; do
+  IFS=: read -r name prefix variable file state << END
+$job
+END
+  service="daytrigger-$name.service"
+  settings "$variable=$today" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
+  systemctl start "$service" || fail "$service failed on a chosen day: $(journalctl -u "$service" -o cat | tail -n 5)"
+  [ "$(lines "$state/runs")" -eq 1 ] || fail "$service on a chosen day: $(lines "$state/runs") runs of the job"
+  [ ! -e "$state/$file" ] || fail "$service left $file after the job"
+  settings "$variable=$other" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
+  systemctl start "$service" || fail "$service failed on another day"
+  [ "$(lines "$state/runs")" -eq 1 ] || fail "$service ran the job on a day not chosen"
+  pass "$service: job run once on $today, not on $other"
+done
+
+# A directory in the way: the unit fails and its report is in the journal.
+mkdir "$mail_state/MAILGET.TXT"
+settings "MAILDAY1=$today" "MAIL_JOB=echo ran >> /var/lib/daytrigger-mail/runs"
+since="$(date '+%Y-%m-%d %H:%M:%S')"
+if systemctl start daytrigger-mail.service 2> /dev/null; then
+  fail "daytrigger-mail.service succeeded with a directory in the way"
+fi
+result="$(systemctl show -P Result daytrigger-mail.service)"
+journalctl -u daytrigger-mail.service --since "$since" -o cat |
+  grep -q 'mail-if-due.sh: vorlidan: Path/File access error in module VORLIDAN at address' ||
+  fail "no report in the journal: $(journalctl -u daytrigger-mail.service --since "$since" -o cat | tail -n 5)"
+[ "$(lines "$mail_state/runs")" -eq 1 ] || fail "the job ran after a reported failure"
+[ "$result" = exit-code ] || fail "the unit's result after a reported failure: $result"
+rmdir "$mail_state/MAILGET.TXT"
+pass "a directory in the way: the unit failed ($result), the report is in the journal, no job"
+
+# The settings file is read as it stands (a % is the job's), and what the
+# job makes has ordinary permissions.
+settings "MAILDAY1=$today" "MAIL_JOB=date +%T > /var/lib/daytrigger-mail/time"
+systemctl start daytrigger-mail.service || fail "the job with a % failed"
+grep -qx '[0-2][0-9]:[0-5][0-9]:[0-6][0-9]' "$mail_state/time" ||
+  fail "date +%T wrote $(cat "$mail_state/time" 2> /dev/null)"
+[ "$(stat -c %a "$mail_state/time")" = 644 ] || fail "the job's file is mode $(stat -c %a "$mail_state/time")"
+pass "MAIL_JOB=date +%T gave $(cat "$mail_state/time"), a file of mode 644"
+
+# What ordinary jobs do gets through the confinement: each step appends
+# its name once it worked. A system call that the filter refuses fails
+# with EPERM; a refused chroot is the job's to handle.
+ip address add 192.0.2.1/32 dev lo
+nc -l 192.0.2.1 2525 > /tmp/peer-received &
+peer=$!
+sleep 0.5
+cat > /usr/local/bin/daytrigger-test-job << 'END'
+#!/bin/sh
+done_="/var/lib/daytrigger-mail/steps"
+: > "$done_"
+nice -n 10 true && echo nice >> "$done_"
+ionice -c 3 true && echo ionice >> "$done_"
+python3 -c 'print("python")' >> "$done_"
+python3 -c '
+import mmap
+mmap.mmap(-1, 4096, prot=mmap.PROT_READ | mmap.PROT_WRITE | mmap.PROT_EXEC)
+print("jit")' >> "$done_"
+python3 -c '
+import errno, os
+try:
+    os.chroot("/")
+except PermissionError as e:
+    print("refused" if e.errno == errno.EPERM else e)' >> "$done_"
+echo "from the mail job" | nc -N -w 5 192.0.2.1 2525 && echo tcp >> "$done_"
+END
+chmod 755 /usr/local/bin/daytrigger-test-job
+settings "MAILDAY1=$today" "MAIL_JOB=/usr/local/bin/daytrigger-test-job"
+systemctl start daytrigger-mail.service || fail "the jobs' service failed"
+wait "$peer" 2> /dev/null
+steps="$(tr '\n' ' ' < "$mail_state/steps" 2> /dev/null)"
+[ "$steps" = "nice ionice python jit refused tcp " ] || fail "of the job's steps only these worked: $steps"
+grep -qx "from the mail job" /tmp/peer-received || fail "the peer host got nothing"
+pass "the mail job's steps that worked: $steps"
+
+# The job as the BBS's own user, writing the spool that user owns.
+useradd --system --user-group bbs
+mkdir -p /var/spool/bbs
+chown bbs:bbs /var/spool/bbs
+mkdir -p /etc/systemd/system/daytrigger-mail.service.d
+printf '[Service]\nUser=bbs\nReadWritePaths=/var/spool/bbs\n' > /etc/systemd/system/daytrigger-mail.service.d/bbs.conf
+systemctl daemon-reload
+settings "MAILDAY1=$today" "MAIL_JOB=id -un > /var/spool/bbs/fetched"
+systemctl start daytrigger-mail.service || fail "the job as bbs failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
+owner="$(stat -c '%U %a' /var/spool/bbs/fetched 2> /dev/null)"
+[ "$(cat /var/spool/bbs/fetched 2> /dev/null)" = bbs ] && [ "$owner" = "bbs 644" ] ||
+  fail "the job as bbs wrote $(cat /var/spool/bbs/fetched 2> /dev/null), owned and mode: $owner"
+pass "the job ran as bbs and wrote the spool: a file of bbs, mode 644"
+
+# With the setuid drop-in, the local MTA's sendmail takes a message.
+cp /root/daytrigger-setuid-job.conf /etc/systemd/system/daytrigger-mail.service.d/
+systemctl daemon-reload
+settings "MAILDAY1=$today" \
+  "MAIL_JOB=printf 'Subject: daytrigger-setuid\\n\\nfrom the mail job\\n' | /usr/sbin/sendmail -odi root"
+systemctl start daytrigger-mail.service || fail "the sendmail job failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
+grep -qs 'Subject: daytrigger-setuid' /var/mail/* || fail "exim4 delivered nothing: $(tail -n 3 /var/log/exim4/mainlog)"
+exposure_setuid="$(systemd-analyze security daytrigger-mail.service 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')"
+rm -r /etc/systemd/system/daytrigger-mail.service.d
+systemctl daemon-reload
+pass "with daytrigger-setuid-job.conf the message reached the local MTA (exposure $exposure_setuid)"
+
+# How exposed the services are, as the running system manager rates them.
+for service in daytrigger-mail daytrigger-pack; do
+  exposure="$(systemd-analyze security "$service.service" 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')"
+  awk -v e="$exposure" 'BEGIN { exit !(e != "" && e <= 2.5) }' || fail "$service.service is exposed ${exposure:-?} (over 2.5)"
+  pass "systemd-analyze security $service.service: $exposure"
+done
+
+# The job scripts in a shared sticky directory, run by an unprivileged
+# user: a trigger file that another user left there, or that appears
+# while the program runs, never runs the job.
+useradd --system planter
+useradd --system runner
+mkdir -m 1777 /srv/shared
+job="echo ran >> /tmp/shared-runs"
+as_runner() {  # DIRECTORY DAY [VAR=VALUE...]; status and standard error in
+  # /tmp (or $into)
+  dir="$1" day="$2" into="${into:-/tmp}"
+  shift 2
+  status=0
+  runuser -u runner -- env -i PATH=/usr/bin:/bin MAIL_DIR="$dir" MAILDAY1="$day" MAIL_JOB="$job" "$@" \
+    /usr/libexec/daytrigger/mail-if-due.sh < /dev/null > /dev/null 2> "$into/stderr" || status=$?
+  echo "$status" > "$into/status"
+  into=""
+}
+runuser -u planter -- touch /srv/shared/MAILGET.TXT
+as_runner /srv/shared "$other"
+[ "$(cat /tmp/status)" = 4 ] && [ ! -e /tmp/shared-runs ] && grep -q 'cannot remove the MAILGET.TXT' /tmp/stderr ||
+  fail "another user's MAILGET.TXT on a day not chosen: status $(cat /tmp/status), $(cat /tmp/stderr)"
+rm -f /srv/shared/MAILGET.TXT
+mkdir -m 755 /srv/unwritable
+touch /srv/unwritable/MAILGET.TXT
+as_runner /srv/unwritable "$other"
+[ "$(cat /tmp/status)" = 4 ] && [ ! -e /tmp/shared-runs ] ||
+  fail "a MAILGET.TXT left in an unwritable directory: status $(cat /tmp/status), $(cat /tmp/stderr)"
+# A stand-in for the program that waits until another user has planted
+# the file: the script must not take it for the program's.
+cat > /usr/local/bin/planted-while-running << 'END'
+#!/bin/sh
+: > /tmp/program-started
+while [ ! -e /srv/shared/MAILGET.TXT ]; do sleep 0.1; done
+END
+chmod 755 /usr/local/bin/planted-while-running
+rm -f /tmp/program-started
+as_runner /srv/shared "$other" VORLIDAN=/usr/local/bin/planted-while-running &
+runner_run=$!
+while [ ! -e /tmp/program-started ]; do sleep 0.1; done
+runuser -u planter -- touch /srv/shared/MAILGET.TXT
+wait "$runner_run"
+[ "$(cat /tmp/status)" = 4 ] && [ ! -e /tmp/shared-runs ] && grep -q 'was not made by vorlidan' /tmp/stderr ||
+  fail "a MAILGET.TXT planted during the run: status $(cat /tmp/status), $(cat /tmp/stderr)"
+rm -f /srv/shared/MAILGET.TXT
+pass "shared directory: a planted, an unremovable and a late-planted MAILGET.TXT each stopped the run (4), no job"
+
+# Two runs in one directory at once: one after the other, each job whole.
+mkdir -m 755 /srv/two
+chown runner /srv/two
+job='echo start >> /tmp/two-runs; sleep 1; echo end >> /tmp/two-runs'
+mkdir -p /tmp/first /tmp/second
+into=/tmp/first as_runner /srv/two "$today" &
+first=$!
+into=/tmp/second as_runner /srv/two "$today"
+wait "$first"
+[ "$(cat /tmp/first/status)" = 0 ] && [ "$(cat /tmp/second/status)" = 0 ] ||
+  fail "two runs at once: statuses $(cat /tmp/first/status /tmp/first/stderr /tmp/second/status /tmp/second/stderr)"
+[ "$(tr '\n' ' ' < /tmp/two-runs)" = "start end start end " ] || fail "two runs at once: $(tr '\n' ' ' < /tmp/two-runs)"
+# One that waits longer than it may gives up and runs nothing.
+flock /srv/two sleep 5 &
+holder=$!
+sleep 0.5
+as_runner /srv/two "$today" DAYTRIGGER_LOCK_WAIT=1
+[ "$(cat /tmp/status)" = 4 ] && grep -q 'did not end within 1 s' /tmp/stderr ||
+  fail "a run kept waiting: status $(cat /tmp/status), $(cat /tmp/stderr)"
+kill "$holder" 2> /dev/null
+wait "$holder" 2> /dev/null
+pass "two runs in one directory ran one after the other; a run that waited past DAYTRIGGER_LOCK_WAIT gave up (4)"
+
+# Removal stops the timers; purge leaves no unit, link or state behind.
+apt-get remove -y -q daytrigger > /dev/null 2>&1 || fail "apt-get remove"
+for timer in daytrigger-mail.timer daytrigger-pack.timer; do
+  [ "$(systemctl is-active "$timer" 2>&1)" != active ] || fail "$timer still active after removal"
+done
+apt-get purge -y -q daytrigger > /dev/null 2>&1 || fail "apt-get purge"
+systemctl daemon-reload
+left="$(systemctl list-unit-files --no-legend 'daytrigger*'; systemctl list-timers --all --no-legend | grep daytrigger;
+  find /etc/systemd /lib/systemd /usr/lib/systemd /etc/default -name 'daytrigger*')"
+[ -z "$left" ] || fail "after purge: $left"
+pass "removal stopped the timers; purge left no unit, timer or link"
+
+echo "$failures failed"
+exit "$failures"
