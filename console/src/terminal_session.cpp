@@ -42,8 +42,21 @@ SignalSafeTerminalState state;
 // Every signal whose default action ends the process and that can be
 // caught. SIGINT and SIGQUIT are the signal keys' and stay ignored; SIGPIPE
 // and SIGXFSZ are ignored so that a failed write shows as a failed write.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
-                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
+// Some exist on some architectures only (SIGSTKFLT not on MIPS, SIGEMT on
+// MIPS, SPARC and Alpha alone).
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // A crash from running out of stack still finds a stack for the handler.
 alignas(16) char handlerStack[64 * 1024];
@@ -91,7 +104,7 @@ bool AdoptNow() noexcept {
 
 std::int64_t MonotonicMilliseconds() noexcept {
   timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  (void)::clock_gettime(CLOCK_MONOTONIC, &now);  // cannot fail for this clock
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 

@@ -249,9 +249,12 @@ TEST(OutOfMemory, AtEveryAddressSpaceLimitEndsThroughTheReportOrFinishes) {
       continue;
     }
     const int code = WEXITSTATUS(status);
-    if (code == 126 ||
-        (code == 127 && ReadBytes(stem + ".err").find("error while loading shared libraries") != std::string::npos)) {
-      continue;  // the loader, not the program, found no room
+    // The program itself ends with 0 or by a signal, never with 127: that
+    // is the dynamic loader's, whatever it says ("error while loading
+    // shared libraries", "cannot allocate TLS data structures", ...), when
+    // it found no room before the program started and wrote anything.
+    if (code == 126 || (code == 127 && output.empty())) {
+      continue;
     }
     if (code != 0) {
       ADD_FAILURE() << limit << " KiB: exit status " << code << "\n" << ReadBytes(stem + ".err");

@@ -87,8 +87,7 @@ class PipeReader {
         total += static_cast<std::size_t>(got);
       }
       const std::string text = std::to_string(total);
-      (void)::write(counted[1], text.data(), text.size());
-      ::_exit(0);
+      ::_exit(::write(counted[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
     }
     ::close(counted[1]);
     result_ = counted[0];

@@ -48,12 +48,22 @@ TEST_F(TriggerFileInScratch, FcntlLockOfAnotherProcessIsPermissionDeniedAndLeave
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     const char byte = ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-    (void)::write(ready[1], &byte, 1);
+    if (::write(ready[1], &byte, 1) != 1) {
+      ::_exit(1);
+    }
     ::pause();
     ::_exit(0);
   }
+  // Only the holder keeps the write end: should it die, the read ends.
+  ::close(ready[1]);
   char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto got = ::read(ready[0], &byte, 1);
+  ::close(ready[0]);
+  if (got != 1) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+  ASSERT_EQ(got, 1) << "the lock holder died before it said whether it holds the lock";
   ASSERT_EQ(byte, 'y');
   const auto failure = file_.Write("T.TXT", "\"x\"\r\n");
   ::kill(holder, SIGKILL);
