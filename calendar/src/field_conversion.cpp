@@ -61,8 +61,9 @@ constexpr int DigitValue(char c, int base) {
 
 // Rule 6: round half to even, then demand the signed 16-bit range.
 std::int16_t RoundToField(double value) {
-  // Rejects infinities as well as every value that cannot round into range.
-  if (!(value > -32769.0 && value < 32768.0)) {
+  // Rejects infinities and NaN as well as every value that cannot round
+  // into range (the negated form is what lets NaN through no comparison).
+  if (!(value > -32769.0 && value < 32768.0)) {  // NOLINT(readability-simplify-boolean-expr)
     throw FieldError(FieldError::kOverflow);
   }
   const double below = std::floor(value);
@@ -117,7 +118,7 @@ std::int16_t ConvertOtherBase(std::string_view afterAmpersand) {
 
   const auto low32 = static_cast<std::uint32_t>(magnitude);
   const std::uint32_t bits = negative ? 0U - low32 : low32;
-  const bool sixteenBit = !beyond32Bits && bits <= 0xFFFFU && !(hasMark && mark == '&');
+  const bool sixteenBit = !beyond32Bits && bits <= 0xFFFFU && (!hasMark || mark != '&');
 
   if (hasMark && mark == '%' && !sixteenBit) {
     throw FieldError(FieldError::kTypeMismatch);

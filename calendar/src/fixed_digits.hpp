@@ -26,6 +26,7 @@ inline void PutTwoDigits(char* out, std::uint32_t value) {
       "8081828384858687888990919293949596979899";
   const std::size_t at = std::size_t{2} * value;
   out[0] = kPairs[at];
+  // cppcheck-suppress arrayIndexOutOfBoundsCond ; value is 0 to 99, so at + 1 is at most 199
   out[1] = kPairs[at + 1];
 }
 

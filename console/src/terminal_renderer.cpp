@@ -72,6 +72,7 @@ class TerminalRenderer::Output {
         Flush();
       }
       const std::size_t count = std::min(bytes.size(), kRoom - size_);
+      // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): count bytes, no terminator wanted
       std::copy_n(bytes.data(), count, room_.data() + size_);
       size_ += count;
       bytes.remove_prefix(count);
@@ -169,7 +170,7 @@ void TerminalRenderer::DrawRow(Output& out, const ScreenModel& model, int row) {
   const auto needs = [&](int column) {
     const Cell* cell = target(column);
     const Cell& now = shown_[Index(row, column)];
-    return cell != nullptr && !(now.known && now.byte == cell->byte);
+    return cell != nullptr && (!now.known || now.byte != cell->byte);
   };
 
   int first = 1;

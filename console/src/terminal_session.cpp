@@ -153,13 +153,14 @@ void WriteWithinBound(int fd, const char* bytes, std::size_t length) noexcept {
   const std::int64_t end = MonotonicMilliseconds() + kEndWriteMilliseconds;
   while (length > 0) {
     const auto written = ::write(fd, bytes, length);
+    const int error = written < 0 ? errno : 0;
     if (written > 0) {
       bytes += written;
       length -= static_cast<std::size_t>(written);
       continue;
     }
     const std::int64_t left = end - MonotonicMilliseconds();
-    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || left <= 0) {
+    if (written == 0 || (error != EAGAIN && error != EWOULDBLOCK && error != EINTR) || left <= 0) {
       break;
     }
     pollfd output{fd, POLLOUT, 0};
@@ -199,7 +200,7 @@ void ShowCursor() noexcept {
 // same signal, so that whoever waits for it sees how it ended.
 void EndBySignal(int signalNumber) {
   EndAtOnce();
-  struct sigaction fallback {};
+  struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   ::sigaction(signalNumber, &fallback, nullptr);
@@ -224,7 +225,7 @@ void NoteContinue(int) {
 }
 
 void Ignore(int signalNumber) {
-  struct sigaction ignore {};
+  struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(signalNumber, &ignore, nullptr);
@@ -234,7 +235,7 @@ void Ignore(int signalNumber) {
 // operator's nohup or trap '' holds. (One call that also tells what was
 // there before; an ignored signal gets its disposition back at once.)
 void EndTidilyOn(int signalNumber, const struct sigaction& handler) {
-  struct sigaction before {};
+  struct sigaction before = {};
   if (::sigaction(signalNumber, &handler, &before) == 0 && before.sa_handler == SIG_IGN) {
     ::sigaction(signalNumber, &before, nullptr);
   }
@@ -258,7 +259,7 @@ void InstallSignalHandlers() {
   alternate.ss_size = sizeof handlerStack;
   ::sigaltstack(&alternate, nullptr);
 
-  struct sigaction handler {};
+  struct sigaction handler = {};
   handler.sa_handler = EndBySignal;
   handler.sa_flags = SA_ONSTACK;
   sigfillset(&handler.sa_mask);  // one end at a time, SIGTTOU blocked too
@@ -278,14 +279,14 @@ void InstallSignalHandlers() {
 
   // A change of the terminal's size is followed at the next render; a pause
   // it interrupts goes on.
-  struct sigaction resized {};
+  struct sigaction resized = {};
   resized.sa_handler = NoteSizeChange;
   resized.sa_flags = SA_RESTART;
   sigemptyset(&resized.sa_mask);
   ::sigaction(SIGWINCH, &resized, nullptr);
 
   // Cuts a pause's sleep short, so that the screen is drawn again at once.
-  struct sigaction continuing {};
+  struct sigaction continuing = {};
   continuing.sa_handler = NoteContinue;
   continuing.sa_flags = SA_RESTART;
   sigfillset(&continuing.sa_mask);

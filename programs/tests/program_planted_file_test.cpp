@@ -52,7 +52,7 @@ void PlantLink(const std::string& target, const std::string& link) {
                                 " --regid=" + std::to_string(kOtherUser) + " --clear-groups ln -s " +
                                 testing_support::ShellQuote(target) + " " + testing_support::ShellQuote(link);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::lstat(link.c_str(), &status), 0);
     ASSERT_EQ(status.st_uid, kOtherUser);
   } else {

@@ -51,7 +51,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 
 // The permission bits of a file, or 0 when it cannot be read.
 inline unsigned Mode(const std::string& path) {
-  struct stat status {};
+  struct stat status = {};
   return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777U) : 0U;
 }
 

@@ -107,7 +107,7 @@ bool LockedElsewhere(int fd) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     return true;
   }
-  struct flock whole {};
+  struct flock whole = {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   return ::fcntl(fd, F_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES);
@@ -164,7 +164,7 @@ std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view f
   if (fd < 0) {
     return FileFailure{OpenErrorNumber(errno), SourcePlace::Here()};
   }
-  struct stat status {};
+  struct stat status = {};
   if (::fstat(fd, &status) != 0) {
     return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
   }

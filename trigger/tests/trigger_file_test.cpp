@@ -31,7 +31,7 @@ TEST_F(TriggerFileInScratch, NewFileHoldsExactlyTheLineWithOrdinaryPermissions) 
   EXPECT_FALSE(file_.Write("T.TXT", "\"x\"\r\n").has_value());
   ::umask(before);
   EXPECT_EQ(testing_support::ReadBytes("T.TXT"), "\"x\"\r\n");
-  struct stat status {};
+  struct stat status = {};
   ASSERT_EQ(::stat("T.TXT", &status), 0);
   EXPECT_EQ(status.st_mode & 0777U, 0644U);
 }
@@ -44,7 +44,7 @@ TEST_F(TriggerFileInScratch, FcntlLockOfAnotherProcessIsPermissionDeniedAndLeave
   ASSERT_GE(holder, 0);
   if (holder == 0) {
     const int fd = ::open("T.TXT", O_RDWR);
-    struct flock whole {};
+    struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     const char byte = ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';

@@ -95,7 +95,7 @@ class TerminalRenderer {
   bool erasedAtThisSize_ = false;
   Shown shown_{};  // what the terminal shows; cells not known are unknown
   TerminalCursor cursor_;
-  std::array<char, kRoom> room_;  // only what Output has put in is ever read
+  std::array<char, kRoom> room_{};
 };
 
 }  // namespace trigger
