@@ -1,18 +1,22 @@
 #!/bin/sh
 # The packaged services, timers and job scripts under a real service
-# manager: a Debian root (made once with mmdebstrap and kept in WORK_DIR)
-# with the built packages installed by apt is booted with systemd-nspawn,
-# and the cases of systemd-units-cases.sh run in it. Needs root; exits 77
-# (skipped) otherwise.
+# manager: a root of this machine's Debian release (made once with
+# mmdebstrap and kept in WORK_DIR) with the built packages installed by apt
+# is booted with systemd-nspawn, and the cases of systemd-units-cases.sh
+# run in it. Needs root; exits 77 (skipped) otherwise.
 #
-#   check-systemd-units.sh SOURCE_DIR PACKAGES_DIR WORK_DIR SUITE
+#   check-systemd-units.sh SOURCE_DIR PACKAGES_DIR WORK_DIR
 set -eu
-source_dir="$(cd "$1" && pwd)" packages="$(cd "$2" && pwd)" work="$3" suite="$4"
+source_dir="$(cd "$1" && pwd)" packages="$(cd "$2" && pwd)" work="$3"
 fail() { echo "FAIL: $*"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: booting a container needs root"; exit 77; }
 
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
+# The packages were built for this release, so the root is of it too.
+suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+case "$(cat /etc/debian_version)" in */sid) suite=sid ;; esac
+[ -n "$suite" ] || fail "no Debian release named in /etc/os-release"
 # What the cases need besides the packages: cron for the timers' peer,
 # python3 for the jobs, exim4 for a local mail transfer agent, nss-systemd
 # so that dynamic users have names, iproute2 and netcat for a peer host.
