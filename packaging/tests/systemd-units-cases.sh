@@ -9,7 +9,12 @@
 set -u
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# A case says what it showed only when none of its checks failed.
+passed_before=0
+pass() {
+  [ "$failures" -eq "$passed_before" ] && echo "ok: $*"
+  passed_before=$failures
+}
 today="$(LC_ALL=C date +%A)"
 if [ "$today" = Monday ]; then other=Tuesday; else other=Monday; fi
 settings() { printf '%s\n' "$@" > /etc/default/daytrigger; }
@@ -77,8 +82,9 @@ pass "MAIL_JOB=date +%T gave $(cat "$mail_state/time"), a file of mode 644"
 # What ordinary jobs do gets through the confinement: each step appends
 # its name once it worked. A system call that the filter refuses fails
 # with EPERM; a refused chroot is the job's to handle.
+ip link set lo up
 ip address add 192.0.2.1/32 dev lo
-nc -l 192.0.2.1 2525 > /tmp/peer-received &
+timeout 60 nc -l 192.0.2.1 2525 > /tmp/peer-received &
 peer=$!
 sleep 0.5
 cat > /usr/local/bin/daytrigger-test-job << 'END'
