@@ -19,10 +19,10 @@
 
 namespace {
 
-using trigger::ScreenModel;
+using daytrigger::console::ScreenModel;
 
-std::array<trigger::Cell, ScreenModel::kColumns> BottomRow(const ScreenModel& screen) {
-  std::array<trigger::Cell, ScreenModel::kColumns> row{};
+std::array<daytrigger::console::Cell, ScreenModel::kColumns> BottomRow(const ScreenModel& screen) {
+  std::array<daytrigger::console::Cell, ScreenModel::kColumns> row{};
   for (std::int16_t column = 1; column <= ScreenModel::kColumns; ++column) {
     row[static_cast<std::size_t>(column - 1)] = screen.At(ScreenModel::kRows, column);
   }
@@ -46,7 +46,7 @@ void CheckStream(const std::string& bytes, std::int64_t& column) {
       Check(k > 0 && bytes[k - 1] == '\r');
       column = 1;
     } else if (c == '\t') {
-      column = trigger::NextTabStop(column);
+      column = daytrigger::console::NextTabStop(column);
     } else if (c == '\v' || c == '\f') {
       column = 1;
     } else {
@@ -59,8 +59,8 @@ void CheckStream(const std::string& bytes, std::int64_t& column) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ScreenModel screen;
-  trigger::RedirectedStream stream;
-  trigger::TerminalRenderer renderer(25, 80, size > 0 && (data[0] & 1U) != 0);
+  daytrigger::console::RedirectedStream stream;
+  daytrigger::console::TerminalRenderer renderer(25, 80, size > 0 && (data[0] & 1U) != 0);
   std::int64_t streamColumn = 1;
   std::size_t at = 0;
   while (at < size) {
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Rendered after some steps only, as the console layer does; the
     // events of the others add up.
     if ((operation & 0x40U) != 0) {
-      const auto cursor = (operation & 0x20U) != 0 ? trigger::TerminalRenderer::Cursor::kPlaceHidden
-                                                   : trigger::TerminalRenderer::Cursor::kLeaveHidden;
+      const auto cursor = (operation & 0x20U) != 0 ? daytrigger::console::TerminalRenderer::Cursor::kPlaceHidden
+                                                   : daytrigger::console::TerminalRenderer::Cursor::kLeaveHidden;
       testing_support::StringSink sink;
       renderer.Update(screen, screen.TakeEvents(), cursor, sink);
       Check(testing_support::OnlyOwnControlBytes(sink.bytes));

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace trigger {
+namespace daytrigger::console {
 
 // The largest count a sequence carries here is a terminal row or column.
 inline constexpr std::size_t kMostDecimalDigits = 10;
@@ -24,4 +24,4 @@ constexpr std::size_t WriteDecimal(unsigned value, char* out) {
   return count;
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

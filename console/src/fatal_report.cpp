@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::console {
 
 std::string_view ErrorMessage(ErrorNumber number) {
   switch (number) {
@@ -80,4 +80,4 @@ FatalReportText FatalReport(ErrorNumber number, std::string_view moduleName, std
   return report;
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

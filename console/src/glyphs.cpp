@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::console {
 namespace {
 
 // The PC text-mode glyph of every byte, in UTF-8. Byte 0 shows as a blank.
@@ -301,4 +301,4 @@ bool IsUtf8LocaleName(std::string_view name) {
   return std::string_view(folded.data(), length) == "utf8";
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

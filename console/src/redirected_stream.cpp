@@ -7,7 +7,7 @@
 #include "console/glyphs.hpp"
 #include "console/screen_model.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 
 void RedirectedStream::Put(std::string& out, char byte) const {
   const auto value = static_cast<std::uint8_t>(byte);
@@ -57,4 +57,4 @@ std::string RedirectedStream::Write(std::string_view text, bool endsLine) {
   return out;
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::console {
 namespace {}  // namespace
 
 Cell& ScreenModel::CellAt(std::int16_t row, std::int16_t column) { return cells_[CellIndex(row, column)]; }
@@ -141,4 +141,4 @@ void ScreenModel::WriteText(std::string_view text, bool endsLine) {
   }
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -9,7 +9,7 @@
 #include "console/glyphs.hpp"
 #include "decimal.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 namespace {
 
 constexpr std::int16_t kColumns = ScreenModel::kColumns;
@@ -305,4 +305,4 @@ void TerminalRenderer::ShowCursor(ByteSink& sink) {
   out.Append(kShowCursor);
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -14,7 +14,7 @@
 
 #include "decimal.hpp"
 
-namespace trigger::terminal_session {
+namespace daytrigger::console::terminal_session {
 namespace {
 
 // The program's one piece of state shared with signal handlers: what the
@@ -363,4 +363,4 @@ void EndAtOnce() noexcept {
   ShowCursor();
 }
 
-}  // namespace trigger::terminal_session
+}  // namespace daytrigger::console::terminal_session

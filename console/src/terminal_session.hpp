@@ -13,7 +13,7 @@
 
 #include "console/screen_model.hpp"
 
-namespace trigger::terminal_session {
+namespace daytrigger::console::terminal_session {
 
 // terminalFd: the terminal whose settings are changed, or -1.
 // displayFd: where the cursor is shown again if a signal ends the program,
@@ -61,4 +61,4 @@ void End() noexcept;
 inline constexpr int kEndWriteMilliseconds = 250;
 void EndAtOnce() noexcept;
 
-}  // namespace trigger::terminal_session
+}  // namespace daytrigger::console::terminal_session

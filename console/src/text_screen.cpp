@@ -18,7 +18,7 @@
 #include "console/glyphs.hpp"
 #include "terminal_session.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 namespace {
 
 constexpr int kStandardInput = STDIN_FILENO;
@@ -330,4 +330,4 @@ void TextScreen::RestoreTerminal() {
   }
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     return 2;
   }
-  trigger::TextScreen screen(argv[1]);
+  daytrigger::console::TextScreen screen(argv[1]);
   for (int k = 2; k < argc; ++k) {
     const std::string_view operation = argv[k];
     const auto colon = operation.find(':');
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       while (nanosleep(&pause, &pause) != 0) {
       }
     } else if (verb == "fatal") {
-      screen.FatalError(static_cast<trigger::ErrorNumber>(std::stoi(std::string(argument))));
+      screen.FatalError(static_cast<daytrigger::console::ErrorNumber>(std::stoi(std::string(argument))));
     }
   }
   return screen.End();

@@ -8,36 +8,41 @@
 namespace {
 
 TEST(FatalReport, IsOneLineBetweenTwoLineEnds) {
-  EXPECT_EQ(trigger::FatalReport(61, "VORLIDAN", "1A2B:00FF").View(),
+  EXPECT_EQ(daytrigger::console::FatalReport(61, "VORLIDAN", "1A2B:00FF").View(),
             "\r\nDisk full in module VORLIDAN at address 1A2B:00FF\r\n");
-  EXPECT_EQ(trigger::FatalReport(75, "BEXMUNDO", "0000:0001").View(),
+  EXPECT_EQ(daytrigger::console::FatalReport(75, "BEXMUNDO", "0000:0001").View(),
             "\r\nPath/File access error in module BEXMUNDO at address 0000:0001\r\n");
 }
 
 TEST(FatalReport, TheLongestMessageAndModuleNameFitWhole) {
   const std::string longest = "\r\nPath/File access error in module ABCDEFGH at address FFFF:FFFF\r\n";
-  EXPECT_EQ(trigger::FatalReport(75, "ABCDEFGH", "FFFF:FFFF").View(), longest);
+  EXPECT_EQ(daytrigger::console::FatalReport(75, "ABCDEFGH", "FFFF:FFFF").View(), longest);
 }
 
 TEST(FatalReport, NumbersWithoutAnEntryAreUnprintable) {
   for (const int number : {0, 1, 8, 62, 99, 255}) {
-    EXPECT_EQ(trigger::ErrorMessage(static_cast<trigger::ErrorNumber>(number)), "Unprintable error") << number;
+    EXPECT_EQ(daytrigger::console::ErrorMessage(static_cast<daytrigger::console::ErrorNumber>(number)),
+              "Unprintable error")
+        << number;
   }
-  EXPECT_EQ(trigger::ErrorMessage(5), "Illegal function call");
-  EXPECT_EQ(trigger::ErrorMessage(72), "Disk-media error");
+  EXPECT_EQ(daytrigger::console::ErrorMessage(5), "Illegal function call");
+  EXPECT_EQ(daytrigger::console::ErrorMessage(72), "Disk-media error");
 }
 
 TEST(FailureLocation, HasTheFixedFormAndFollowsTheFailingPlace) {
-  const auto here = trigger::SourcePlace::Here();
-  const auto there = trigger::SourcePlace::Here();
-  const std::string location(trigger::FailureLocation(here).View());
+  const auto here = daytrigger::console::SourcePlace::Here();
+  const auto there = daytrigger::console::SourcePlace::Here();
+  const std::string location(daytrigger::console::FailureLocation(here).View());
   EXPECT_TRUE(std::regex_match(location, std::regex("[0-9A-F]{4}:[0-9A-F]{4}"))) << location;
-  EXPECT_EQ(location, trigger::FailureLocation(here).View());
-  EXPECT_NE(location, trigger::FailureLocation(there).View());
-  EXPECT_EQ(location.substr(0, 4), trigger::FailureLocation(there).View().substr(0, 4));  // same file
+  EXPECT_EQ(location, daytrigger::console::FailureLocation(here).View());
+  EXPECT_NE(location, daytrigger::console::FailureLocation(there).View());
+  EXPECT_EQ(location.substr(0, 4), daytrigger::console::FailureLocation(there).View().substr(0, 4));  // same file
 }
 
-trigger::SourcePlace PlaceOfTheCall(trigger::SourcePlace where = trigger::SourcePlace::Here()) { return where; }
+daytrigger::console::SourcePlace PlaceOfTheCall(
+    daytrigger::console::SourcePlace where = daytrigger::console::SourcePlace::Here()) {
+  return where;
+}
 
 TEST(SourcePlace, AsADefaultArgumentNamesTheCaller) {
   const auto line = __LINE__ + 1;

@@ -22,11 +22,11 @@
 
 namespace {
 
-using trigger::ScreenModel;
-using trigger::TerminalRenderer;
+using daytrigger::console::ScreenModel;
+using daytrigger::console::TerminalRenderer;
 
 // What the emulator must show in a cell that the model holds.
-char Expected(const trigger::Cell& cell, bool drawnBefore, int row, int column) {
+char Expected(const daytrigger::console::Cell& cell, bool drawnBefore, int row, int column) {
   if (!cell.known) {
     return (row == 25 && column == 80) || drawnBefore ? ' ' : 'Z';
   }

@@ -10,8 +10,8 @@
 
 namespace {
 
-using trigger::CursorPosition;
-using trigger::ScreenModel;
+using daytrigger::console::CursorPosition;
+using daytrigger::console::ScreenModel;
 
 // The text of one row, trailing blanks removed; cells never written show "~".
 std::string Row(const ScreenModel& screen, std::int16_t row) { return testing_support::ModelRow(screen, row, '~'); }

@@ -13,8 +13,8 @@
 
 namespace {
 
-using trigger::ScreenModel;
-using trigger::TerminalRenderer;
+using daytrigger::console::ScreenModel;
+using daytrigger::console::TerminalRenderer;
 using Cursor = TerminalRenderer::Cursor;
 
 // What the first render, and every render that draws everything anew,

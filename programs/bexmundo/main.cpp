@@ -2,4 +2,4 @@
 #include "program_settings.hpp"
 #include "trigger/run_day_trigger.hpp"
 
-int main() { return trigger::RunDayTrigger(programs::kBexmundoSettings); }
+int main() { return daytrigger::trigger::RunDayTrigger(daytrigger::programs::kBexmundoSettings); }

@@ -4,12 +4,12 @@
 
 #include "program_settings.hpp"
 
-namespace programs {
+namespace daytrigger::programs {
 namespace {
 
-using trigger::ChosenDay;
-using trigger::Literal;
-using trigger::TodayNameContinued;
+using daytrigger::trigger::ChosenDay;
+using daytrigger::trigger::Literal;
+using daytrigger::trigger::TodayNameContinued;
 
 constexpr std::array<std::string_view, 2> kDayVariables = {"PACKDAY1", "PACKDAY2"};
 
@@ -44,9 +44,9 @@ constexpr std::array kTriggerScreen = {
 
 }  // namespace
 
-const trigger::TriggerSettings kBexmundoSettings{
+const daytrigger::trigger::TriggerSettings kBexmundoSettings{
     "BEXMUNDO",  kDayVariables, "PACKIT.TXT",   "This is Dummy File to Trigger PACK which should be erased after use",
     kDaysScreen, kSkipScreen,   kTriggerScreen,
 };
 
-}  // namespace programs
+}  // namespace daytrigger::programs

@@ -5,7 +5,7 @@
 
 #include "trigger/trigger_settings.hpp"
 
-namespace programs {
+namespace daytrigger::programs {
 
 // The lines that both programs show: the courtesy line and the maker's
 // contact line on the skip and trigger screens, the maker's credit line
@@ -13,11 +13,11 @@ namespace programs {
 inline constexpr std::string_view kCourtesyLine = "This program was brought to you courtesy of GLOSSWYN BBS";
 inline constexpr std::string_view kContactLine = "Questions or ideas? Leave a message for the SYSOP of this BBS";
 inline constexpr std::string_view kCreditLine = "(c) daytrigger developers";
-inline constexpr trigger::ScreenItem kCourtesyItem = trigger::Literal(16, 11, kCourtesyLine);
-inline constexpr trigger::ScreenItem kContactItem = trigger::Literal(17, 9, kContactLine);
-inline constexpr trigger::ScreenItem kCreditItem = trigger::Literal(25, 55, kCreditLine);
+inline constexpr daytrigger::trigger::ScreenItem kCourtesyItem = daytrigger::trigger::Literal(16, 11, kCourtesyLine);
+inline constexpr daytrigger::trigger::ScreenItem kContactItem = daytrigger::trigger::Literal(17, 9, kContactLine);
+inline constexpr daytrigger::trigger::ScreenItem kCreditItem = daytrigger::trigger::Literal(25, 55, kCreditLine);
 
-extern const trigger::TriggerSettings kVorlidanSettings;  // mail day
-extern const trigger::TriggerSettings kBexmundoSettings;  // pack day
+extern const daytrigger::trigger::TriggerSettings kVorlidanSettings;  // mail day
+extern const daytrigger::trigger::TriggerSettings kBexmundoSettings;  // pack day
 
-}  // namespace programs
+}  // namespace daytrigger::programs

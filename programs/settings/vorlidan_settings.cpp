@@ -4,12 +4,12 @@
 
 #include "program_settings.hpp"
 
-namespace programs {
+namespace daytrigger::programs {
 namespace {
 
-using trigger::ChosenDay;
-using trigger::Literal;
-using trigger::TodayNameContinued;
+using daytrigger::trigger::ChosenDay;
+using daytrigger::trigger::Literal;
+using daytrigger::trigger::TodayNameContinued;
 
 constexpr std::array<std::string_view, 4> kDayVariables = {"MAILDAY1", "MAILDAY2", "MAILDAY3", "MAILDAY4"};
 
@@ -46,9 +46,9 @@ constexpr std::array kTriggerScreen = {
 
 }  // namespace
 
-const trigger::TriggerSettings kVorlidanSettings{
+const daytrigger::trigger::TriggerSettings kVorlidanSettings{
     "VORLIDAN",  kDayVariables, "MAILGET.TXT",  "This is Dummy File to Trigger a mail transfer, erase it after use",
     kDaysScreen, kSkipScreen,   kTriggerScreen,
 };
 
-}  // namespace programs
+}  // namespace daytrigger::programs

@@ -21,14 +21,14 @@
 
 namespace {
 
+using daytrigger::console::ScreenModel;
 using program_tests::ScratchDirectory;
 using testing_support::EmulatedScreen;
-using trigger::ScreenModel;
 
 struct EmulatedCase {
   const char* name;
   const program_tests::Program* program;
-  const trigger::TriggerSettings* settings;
+  const daytrigger::trigger::TriggerSettings* settings;
   std::vector<std::string> entries;
   bool directoryInTheWay;  // the trigger file's name taken by a directory
 };
@@ -51,10 +51,10 @@ std::vector<ScreenModel> ModelsOfTheRun(const EmulatedCase& c) {
   testing_support::FakeTriggerFile file;
   testing_support::FakeConsole console;
   if (c.directoryInTheWay) {
-    file.failWith = trigger::error::kPathFileAccessError;
+    file.failWith = daytrigger::console::error::kPathFileAccessError;
   }
   try {
-    trigger::RunDayTrigger(*c.settings, {environment, localDate, time, time, file}, console);
+    daytrigger::trigger::RunDayTrigger(*c.settings, {environment, localDate, time, time, file}, console);
   } catch (const testing_support::FatalErrorCalled&) {
   }
   return console.shown;
@@ -126,23 +126,28 @@ TEST_P(WholeRunInAnEmulator, ShowsTheModelOfTheSameRun) {
   EXPECT_TRUE(last.cursor.visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, WholeRunInAnEmulator,
-    testing::Values(
-        EmulatedCase{"VorlidanTriggers",
-                     &program_tests::kVorlidan,
-                     &programs::kVorlidanSettings,
-                     {"MAILDAY1=friday", "MAILDAY3=Monday"},
-                     false},
-        EmulatedCase{
-            "BexmundoSkips", &program_tests::kBexmundo, &programs::kBexmundoSettings, {"PACKDAY1=SUNDAY"}, false},
-        EmulatedCase{"LongValueWrapsOverRows",
-                     &program_tests::kVorlidan,
-                     &programs::kVorlidanSettings,
-                     {"MAILDAY2=" + std::string(130, 'w') + "end", "MAILDAY4=" + std::string(60, 'v')},
-                     false},
-        EmulatedCase{
-            "ReportWithItsScroll", &program_tests::kVorlidan, &programs::kVorlidanSettings, {"MAILDAY1=FRIDAY"}, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, WholeRunInAnEmulator,
+                         testing::Values(EmulatedCase{"VorlidanTriggers",
+                                                      &program_tests::kVorlidan,
+                                                      &daytrigger::programs::kVorlidanSettings,
+                                                      {"MAILDAY1=friday", "MAILDAY3=Monday"},
+                                                      false},
+                                         EmulatedCase{"BexmundoSkips",
+                                                      &program_tests::kBexmundo,
+                                                      &daytrigger::programs::kBexmundoSettings,
+                                                      {"PACKDAY1=SUNDAY"},
+                                                      false},
+                                         EmulatedCase{"LongValueWrapsOverRows",
+                                                      &program_tests::kVorlidan,
+                                                      &daytrigger::programs::kVorlidanSettings,
+                                                      {"MAILDAY2=" + std::string(130, 'w') + "end",
+                                                       "MAILDAY4=" + std::string(60, 'v')},
+                                                      false},
+                                         EmulatedCase{"ReportWithItsScroll",
+                                                      &program_tests::kVorlidan,
+                                                      &daytrigger::programs::kVorlidanSettings,
+                                                      {"MAILDAY1=FRIDAY"},
+                                                      true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -18,18 +18,18 @@ namespace testing_support {
 
 // Thrown by the fake console where the real one would end the program.
 struct FatalErrorCalled {
-  trigger::ErrorNumber number;
+  daytrigger::console::ErrorNumber number;
 };
 
-class FakeConsole final : public trigger::Console {
+class FakeConsole final : public daytrigger::console::Console {
  public:
   void ClearScreen() override {
     model.Clear();
     operations.emplace_back("clear");
   }
-  void MoveCursor(std::int16_t row, std::int16_t column, trigger::SourcePlace where) override {
+  void MoveCursor(std::int16_t row, std::int16_t column, daytrigger::console::SourcePlace where) override {
     if (!model.MoveCursor(row, column)) {
-      FatalError(trigger::error::kIllegalFunctionCall, where);
+      FatalError(daytrigger::console::error::kIllegalFunctionCall, where);
     }
   }
   void WriteText(std::string_view text, bool endsLine) override {
@@ -40,29 +40,29 @@ class FakeConsole final : public trigger::Console {
     operations.emplace_back("show");
     shown.push_back(model);
   }
-  [[noreturn]] void FatalError(trigger::ErrorNumber number, trigger::SourcePlace) override {
+  [[noreturn]] void FatalError(daytrigger::console::ErrorNumber number, daytrigger::console::SourcePlace) override {
     throw FatalErrorCalled{number};
   }
-  trigger::ErrorNumber ReportMemoryFailureAs(trigger::ErrorNumber number) noexcept override {
+  daytrigger::console::ErrorNumber ReportMemoryFailureAs(daytrigger::console::ErrorNumber number) noexcept override {
     memoryNumbers.push_back(number);
     const auto previous = memoryFailureNumber;
     memoryFailureNumber = number;
     return previous;
   }
   // What the real console does when an allocation fails.
-  [[noreturn]] void RunOutOfMemory() { FatalError(memoryFailureNumber, trigger::SourcePlace::Here()); }
+  [[noreturn]] void RunOutOfMemory() { FatalError(memoryFailureNumber, daytrigger::console::SourcePlace::Here()); }
 
   // Row text, trailing blanks removed.
   [[nodiscard]] std::string Row(std::int16_t row) const { return ModelRow(model, row); }
 
-  trigger::ScreenModel model;
+  daytrigger::console::ScreenModel model;
   std::vector<std::string> operations;
-  std::vector<trigger::ScreenModel> shown;  // the model at every ShowScreen
-  trigger::ErrorNumber memoryFailureNumber = trigger::error::kOutOfStringSpace;
-  std::vector<trigger::ErrorNumber> memoryNumbers;  // every number the run chose, in order
+  std::vector<daytrigger::console::ScreenModel> shown;  // the model at every ShowScreen
+  daytrigger::console::ErrorNumber memoryFailureNumber = daytrigger::console::error::kOutOfStringSpace;
+  std::vector<daytrigger::console::ErrorNumber> memoryNumbers;  // every number the run chose, in order
 };
 
-class FakeEnvironment final : public trigger::Environment {
+class FakeEnvironment final : public daytrigger::trigger::Environment {
  public:
   explicit FakeEnvironment(std::vector<std::string> entries) : entries_(std::move(entries)) {
     for (const auto& entry : entries_) {
@@ -71,7 +71,7 @@ class FakeEnvironment final : public trigger::Environment {
     pointers_.push_back(nullptr);
   }
   [[nodiscard]] std::string Lookup(std::string_view name) const override {
-    return trigger::LookupEnvironment(pointers_.data(), name);
+    return daytrigger::trigger::LookupEnvironment(pointers_.data(), name);
   }
 
  private:
@@ -81,7 +81,7 @@ class FakeEnvironment final : public trigger::Environment {
 
 // Answers its first date to the first question, and `later` after that;
 // with `unreadable`, no date at all.
-class FakeLocalDate final : public trigger::LocalDate {
+class FakeLocalDate final : public daytrigger::trigger::LocalDate {
  public:
   explicit FakeLocalDate(std::string first, std::string later = "01-01-2000")
       : first_(std::move(first)), later_(std::move(later)) {}
@@ -105,7 +105,7 @@ class FakeLocalDate final : public trigger::LocalDate {
 // From the reading numbered `failingReading` on (0 is the first), the
 // clock cannot be read; from the sleep numbered `failingSleep` on, sleeping
 // is refused.
-class FakeTime final : public trigger::Clock, public trigger::Sleeper {
+class FakeTime final : public daytrigger::trigger::Clock, public daytrigger::trigger::Sleeper {
  public:
   explicit FakeTime(std::int64_t start = 0) : now(start) {}
   std::optional<std::int64_t> ReadHundredths() override {
@@ -134,18 +134,18 @@ class FakeTime final : public trigger::Clock, public trigger::Sleeper {
   std::vector<std::int64_t> sleeps;  // the hundredths slept until
 };
 
-class FakeTriggerFile final : public trigger::TriggerFile {
+class FakeTriggerFile final : public daytrigger::trigger::TriggerFile {
  public:
-  [[nodiscard]] std::optional<trigger::FileFailure> Write(std::string_view fileName,
-                                                          std::string_view content) override {
+  [[nodiscard]] std::optional<daytrigger::trigger::FileFailure> Write(std::string_view fileName,
+                                                                      std::string_view content) override {
     writes.emplace_back(fileName, content);
     if (failWith) {
-      return trigger::FileFailure{*failWith, trigger::SourcePlace::Here()};
+      return daytrigger::trigger::FileFailure{*failWith, daytrigger::console::SourcePlace::Here()};
     }
     return std::nullopt;
   }
 
-  std::optional<trigger::ErrorNumber> failWith;
+  std::optional<daytrigger::console::ErrorNumber> failWith;
   std::vector<std::pair<std::string, std::string>> writes;
 };
 

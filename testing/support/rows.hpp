@@ -15,9 +15,9 @@ inline std::string WithoutTrailingBlanks(const std::string& text) {
 
 // A row of the model, each cell's byte; `unknown` stands for a cell that
 // the program never wrote.
-inline std::string ModelRow(const trigger::ScreenModel& model, std::int16_t row, char unknown = ' ') {
+inline std::string ModelRow(const daytrigger::console::ScreenModel& model, std::int16_t row, char unknown = ' ') {
   std::string text;
-  for (std::int16_t column = 1; column <= trigger::ScreenModel::kColumns; ++column) {
+  for (std::int16_t column = 1; column <= daytrigger::console::ScreenModel::kColumns; ++column) {
     const auto& cell = model.At(row, column);
     text += cell.known ? static_cast<char>(cell.byte) : unknown;
   }

@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-class StringSink final : public trigger::ByteSink {
+class StringSink final : public daytrigger::console::ByteSink {
  public:
   void Send(std::string_view piece) override {
     bytes += piece;

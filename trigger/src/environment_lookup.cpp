@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::trigger {
 
 std::string LookupEnvironment(const char* const* entries, std::string_view name) {
   for (; entries != nullptr && *entries != nullptr; ++entries) {
@@ -15,4 +15,4 @@ std::string LookupEnvironment(const char* const* entries, std::string_view name)
   return {};
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

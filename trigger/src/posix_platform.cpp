@@ -11,7 +11,7 @@
 #include "daytrigger/calendar.hpp"
 #include "trigger/environment_lookup.hpp"
 
-namespace trigger {
+namespace daytrigger::trigger {
 
 std::string ProcessEnvironment::Lookup(std::string_view name) const { return LookupEnvironment(entries_, name); }
 
@@ -72,4 +72,4 @@ bool MonotonicSleeper::SleepUntil(std::int64_t hundredth) {
   }
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

@@ -8,7 +8,7 @@
 #include "trigger/posix_platform.hpp"
 #include "trigger/run_day_trigger.hpp"
 
-namespace trigger {
+namespace daytrigger::trigger {
 namespace {
 
 // A standard descriptor that the program was started without is opened on
@@ -37,9 +37,9 @@ int RunDayTrigger(const TriggerSettings& settings) {
   const Platform platform{environment, localDate, clock, sleeper, triggerFile};
 
   // From here a failed allocation ends through FatalError; none throws.
-  TextScreen screen{settings.moduleName};
+  console::TextScreen screen{settings.moduleName};
   RunDayTrigger(settings, platform, screen);
   return screen.End();
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

@@ -10,7 +10,7 @@
 #include "console/out_of_memory.hpp"
 #include "daytrigger/calendar.hpp"
 
-namespace trigger {
+namespace daytrigger::trigger {
 namespace {
 
 // The values of one run, held only while it runs.
@@ -19,21 +19,21 @@ struct RunValues {
   std::string todayName;
 };
 
-void DrawScreen(std::span<const ScreenItem> items, const RunValues& values, Console& console) {
-  console.ClearScreen();
+void DrawScreen(std::span<const ScreenItem> items, const RunValues& values, console::Console& screen) {
+  screen.ClearScreen();
   for (const ScreenItem& item : items) {
     if (item.Positioned()) {
-      console.MoveCursor(item.row, item.column);
+      screen.MoveCursor(item.row, item.column);
     }
     switch (item.source) {
       case ScreenItem::Source::kLiteral:
-        console.WriteText(item.literal, item.endsLine);
+        screen.WriteText(item.literal, item.endsLine);
         break;
       case ScreenItem::Source::kChosenDay:
-        console.WriteText(values.chosenDays.at(item.chosenDay - 1), item.endsLine);
+        screen.WriteText(values.chosenDays.at(item.chosenDay - 1), item.endsLine);
         break;
       case ScreenItem::Source::kTodayName:
-        console.WriteText(values.todayName, item.endsLine);
+        screen.WriteText(values.todayName, item.endsLine);
         break;
     }
   }
@@ -60,33 +60,33 @@ std::string TriggerLine(std::string_view triggerText) {
   return line;
 }
 
-void Pause(Clock& clock, Sleeper& sleeper, Console& console) {
+void Pause(Clock& clock, Sleeper& sleeper, console::Console& screen) {
   constexpr std::int64_t kPauseHundredths =
       std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::centi>>(PauseSeconds).count();
   const auto start = clock.ReadHundredths();
   if (!start) {
-    console.FatalError(kClockUnavailable);
+    screen.FatalError(kClockUnavailable);
   }
   // The first reading more than the pause after the start reading.
   const std::int64_t end = *start + kPauseHundredths + 1;
   for (;;) {
     if (!sleeper.SleepUntil(end)) {
-      console.FatalError(kClockUnavailable);
+      screen.FatalError(kClockUnavailable);
     }
     const auto now = clock.ReadHundredths();
     if (!now) {
-      console.FatalError(kClockUnavailable);
+      screen.FatalError(kClockUnavailable);
     }
     if (*now - *start > kPauseHundredths) {
       return;
     }
     // Cut short by a signal: the program was stopped and continued, or its
     // terminal resized; the screen is shown again at once if it was lost.
-    console.ShowScreen();
+    screen.ShowScreen();
   }
 }
 
-void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console) {
+void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, console::Console& screen) {
   RunValues values;
   values.chosenDays.reserve(settings.dayVariables.size());
   for (const std::string_view name : settings.dayVariables) {
@@ -97,21 +97,21 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   }
   const std::optional<std::string> dateText = platform.localDate.Today();
   if (!dateText) {
-    console.FatalError(kClockUnavailable);
+    screen.FatalError(kClockUnavailable);
   }
 
   try {
     values.todayName = Capitals(daytrigger::calendar::DayName(*dateText));
   } catch (const daytrigger::calendar::FieldError& refused) {
-    console.FatalError(refused.errorNumber());
+    screen.FatalError(refused.errorNumber());
   } catch (const daytrigger::calendar::Refusal& refusal) {
-    console.WriteText(refusal.what(), true);
+    screen.WriteText(refusal.what(), true);
     return;
   }
 
-  DrawScreen(settings.daysScreen, values, console);
-  console.ShowScreen();
-  Pause(platform.clock, platform.sleeper, console);
+  DrawScreen(settings.daysScreen, values, screen);
+  screen.ShowScreen();
+  Pause(platform.clock, platform.sleeper, screen);
 
   // Equal means the same length and bytes; an empty chosen day equals nothing.
   const bool chosen = std::any_of(values.chosenDays.begin(), values.chosenDays.end(),
@@ -119,18 +119,18 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Co
   if (chosen) {
     std::optional<FileFailure> failure;
     {
-      const MemoryFailureReportedAs fileMemory(console, error::kOutOfMemory);
+      const console::MemoryFailureReportedAs fileMemory(screen, console::error::kOutOfMemory);
       failure = platform.triggerFile.Write(settings.triggerFileName, TriggerLine(settings.triggerText));
     }
     if (failure) {
-      console.FatalError(failure->number, failure->where);
+      screen.FatalError(failure->number, failure->where);
     }
-    DrawScreen(settings.triggerScreen, values, console);
+    DrawScreen(settings.triggerScreen, values, screen);
   } else {
-    DrawScreen(settings.skipScreen, values, console);
+    DrawScreen(settings.skipScreen, values, screen);
   }
-  console.ShowScreen();
-  Pause(platform.clock, platform.sleeper, console);
+  screen.ShowScreen();
+  Pause(platform.clock, platform.sleeper, screen);
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

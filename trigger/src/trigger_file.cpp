@@ -12,26 +12,26 @@
 
 #include "trigger/posix_platform.hpp"
 
-namespace trigger {
+namespace daytrigger::trigger {
 
 namespace {
 
 // Failures of the drive or medium, the same at open, write and close:
 //   EROFS (write-protected) -> 70; EIO -> 57; ENXIO, ENODEV -> 68;
 //   ENOMEDIUM -> 71; EMEDIUMTYPE -> 72.
-std::optional<ErrorNumber> DriveErrorNumber(int systemError) {
+std::optional<console::ErrorNumber> DriveErrorNumber(int systemError) {
   switch (systemError) {
     case EROFS:
-      return error::kPermissionDenied;
+      return console::error::kPermissionDenied;
     case EIO:
-      return error::kDeviceIoError;
+      return console::error::kDeviceIoError;
     case ENXIO:
     case ENODEV:
-      return error::kDeviceUnavailable;
+      return console::error::kDeviceUnavailable;
     case ENOMEDIUM:
-      return error::kDiskNotReady;
+      return console::error::kDiskNotReady;
     case EMEDIUMTYPE:
-      return error::kDiskMediaError;
+      return console::error::kDiskMediaError;
     default:
       return std::nullopt;
   }
@@ -48,7 +48,7 @@ std::optional<ErrorNumber> DriveErrorNumber(int systemError) {
 //   file handle) and anything else -> 67
 // The name has no directory part, so ENXIO and ENODEV can only come from
 // the file itself, never from the drive.
-ErrorNumber OpenErrorNumber(int systemError) {
+console::ErrorNumber OpenErrorNumber(int systemError) {
   switch (systemError) {
     case EACCES:
     case EPERM:
@@ -56,28 +56,28 @@ ErrorNumber OpenErrorNumber(int systemError) {
     case ELOOP:
     case ENXIO:
     case ENODEV:
-      return error::kPathFileAccessError;
+      return console::error::kPathFileAccessError;
     case ETXTBSY:
     case EAGAIN:
-      return error::kPermissionDenied;
+      return console::error::kPermissionDenied;
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-      return error::kPathNotFound;
+      return console::error::kPathNotFound;
     default:
       break;
   }
   if (const auto drive = DriveErrorNumber(systemError)) {
     return *drive;
   }
-  return error::kTooManyFiles;
+  return console::error::kTooManyFiles;
 }
 
 // Write and close, besides the drive's failures:
 //   ENOSPC, EDQUOT, EFBIG, or fewer bytes written than asked -> 61
 //   EAGAIN (locked) -> 70
 //   anything else -> 75
-ErrorNumber WriteErrorNumber(int systemError) {
+console::ErrorNumber WriteErrorNumber(int systemError) {
   if (const auto drive = DriveErrorNumber(systemError)) {
     return *drive;
   }
@@ -86,17 +86,17 @@ ErrorNumber WriteErrorNumber(int systemError) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return error::kDiskFull;
+      return console::error::kDiskFull;
     case EAGAIN:
-      return error::kPermissionDenied;
+      return console::error::kPermissionDenied;
     default:
-      return error::kPathFileAccessError;
+      return console::error::kPathFileAccessError;
   }
 }
 
 // Closes a file whose own write failed, without further writing, and names
 // the failure.
-FileFailure Abandon(int fd, ErrorNumber number, SourcePlace where) {
+FileFailure Abandon(int fd, console::ErrorNumber number, console::SourcePlace where) {
   ::close(fd);
   return {number, where};
 }
@@ -162,25 +162,25 @@ std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view f
   bool created = false;
   const int fd = OpenForWriting(name.c_str(), created);
   if (fd < 0) {
-    return FileFailure{OpenErrorNumber(errno), SourcePlace::Here()};
+    return FileFailure{OpenErrorNumber(errno), console::SourcePlace::Here()};
   }
   struct stat status = {};
   if (::fstat(fd, &status) != 0) {
-    return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
+    return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
   }
   if (Refused(status, created)) {
-    return Abandon(fd, error::kPathFileAccessError, SourcePlace::Here());
+    return Abandon(fd, console::error::kPathFileAccessError, console::SourcePlace::Here());
   }
   // Writes to the regular file need not be non-blocking.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
+    return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
   }
   if (LockedElsewhere(fd)) {
-    return Abandon(fd, error::kPermissionDenied, SourcePlace::Here());
+    return Abandon(fd, console::error::kPermissionDenied, console::SourcePlace::Here());
   }
   if (::ftruncate(fd, 0) != 0) {
-    return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
+    return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
   }
   while (!content.empty()) {
     errno = 0;
@@ -189,14 +189,14 @@ std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view f
       continue;
     }
     if (written <= 0) {
-      return Abandon(fd, WriteErrorNumber(errno), SourcePlace::Here());
+      return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
   if (::close(fd) != 0) {
-    return FileFailure{WriteErrorNumber(errno), SourcePlace::Here()};
+    return FileFailure{WriteErrorNumber(errno), console::SourcePlace::Here()};
   }
   return std::nullopt;
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

@@ -13,15 +13,15 @@
 
 namespace {
 
+using daytrigger::trigger::ChosenDay;
+using daytrigger::trigger::Literal;
+using daytrigger::trigger::TodayNameContinued;
 using testing_support::FakeConsole;
 using testing_support::FakeEnvironment;
 using testing_support::FakeLocalDate;
 using testing_support::FakeTime;
 using testing_support::FakeTriggerFile;
 using testing_support::FatalErrorCalled;
-using trigger::ChosenDay;
-using trigger::Literal;
-using trigger::TodayNameContinued;
 
 constexpr std::array<std::string_view, 4> kVariables = {"DAY1", "DAY2", "DAY3", "DAY4"};
 constexpr std::array kDays = {ChosenDay(3, 35, 1),
@@ -32,7 +32,8 @@ constexpr std::array kDays = {ChosenDay(3, 35, 1),
                               TodayNameContinued()};
 constexpr std::array kSkip = {Literal(4, 28, "skip")};
 constexpr std::array kTrigger = {Literal(4, 28, "trigger")};
-const trigger::TriggerSettings kSettings{"TESTMODU", kVariables, "TRIGGER.TXT", "run it", kDays, kSkip, kTrigger};
+const daytrigger::trigger::TriggerSettings kSettings{"TESTMODU", kVariables, "TRIGGER.TXT", "run it",
+                                                     kDays,      kSkip,      kTrigger};
 
 constexpr const char* kFriday = "12-25-2026";
 
@@ -40,7 +41,7 @@ struct FakeRun {
   explicit FakeRun(std::vector<std::string> entries, std::string date = kFriday)
       : environment(std::move(entries)), localDate(std::move(date)) {}
 
-  void Go() { trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console); }
+  void Go() { daytrigger::trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console); }
 
   FakeEnvironment environment;
   FakeLocalDate localDate;
@@ -156,12 +157,12 @@ TEST(RunDayTrigger, RefusedDateFieldEndsThroughFatalError) {
 
 TEST(RunDayTrigger, FailedTriggerFileEndsBeforeTheTriggerScreenAndSecondPause) {
   FakeRun run({"DAY1=FRIDAY"});
-  run.file.failWith = trigger::error::kDiskFull;
+  run.file.failWith = daytrigger::console::error::kDiskFull;
   try {
     run.Go();
     ADD_FAILURE() << "the run went on";
   } catch (const FatalErrorCalled& called) {
-    EXPECT_EQ(called.number, trigger::error::kDiskFull);
+    EXPECT_EQ(called.number, daytrigger::console::error::kDiskFull);
   }
   EXPECT_EQ(run.time.sleeps.size(), 1U);
   EXPECT_EQ(run.console.Row(19), std::string(28, ' ') + "And today is FRIDAY");  // days screen stays
@@ -190,7 +191,7 @@ TEST_P(UnreadableClock, EndsThroughTheReportWithDeviceUnavailable) {
     run.Go();
     ADD_FAILURE() << "the run went on";
   } catch (const FatalErrorCalled& called) {
-    EXPECT_EQ(called.number, trigger::error::kDeviceUnavailable);
+    EXPECT_EQ(called.number, daytrigger::console::error::kDeviceUnavailable);
   }
   EXPECT_EQ(run.console.shown.size(), failure.screensShown);
   EXPECT_TRUE(run.file.writes.empty()) << "decided without a clock";
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(RunDayTrigger, UnreadableClock,
 
 // An environment whose values cannot be held: the space for texts is gone,
 // and the allocation ends the run as the real console's does.
-class ExhaustedEnvironment final : public trigger::Environment {
+class ExhaustedEnvironment final : public daytrigger::trigger::Environment {
  public:
   explicit ExhaustedEnvironment(FakeConsole& console) : console_(console) {}
   [[nodiscard]] std::string Lookup(std::string_view) const override { console_.RunOutOfMemory(); }
@@ -221,19 +222,19 @@ TEST(RunDayTrigger, NoRoomForTheRunsTextsIsOutOfStringSpace) {
   FakeTime time;
   FakeTriggerFile file;
   try {
-    trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
+    daytrigger::trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
     ADD_FAILURE() << "the run went on";
   } catch (const FatalErrorCalled& called) {
-    EXPECT_EQ(called.number, trigger::error::kOutOfStringSpace);
+    EXPECT_EQ(called.number, daytrigger::console::error::kOutOfStringSpace);
   }
   EXPECT_TRUE(console.operations.empty());
 }
 
 // A trigger file whose buffer cannot be obtained.
-class ExhaustedTriggerFile final : public trigger::TriggerFile {
+class ExhaustedTriggerFile final : public daytrigger::trigger::TriggerFile {
  public:
   explicit ExhaustedTriggerFile(FakeConsole& console) : console_(console) {}
-  [[nodiscard]] std::optional<trigger::FileFailure> Write(std::string_view, std::string_view) override {
+  [[nodiscard]] std::optional<daytrigger::trigger::FileFailure> Write(std::string_view, std::string_view) override {
     console_.RunOutOfMemory();
   }
 
@@ -248,17 +249,18 @@ TEST(RunDayTrigger, NoRoomForTheTriggerFilesBufferIsOutOfMemoryAndOnlyThere) {
   FakeConsole console;
   ExhaustedTriggerFile file(console);
   try {
-    trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
+    daytrigger::trigger::RunDayTrigger(kSettings, {environment, localDate, time, time, file}, console);
     ADD_FAILURE() << "the run went on";
   } catch (const FatalErrorCalled& called) {
-    EXPECT_EQ(called.number, trigger::error::kOutOfMemory);
+    EXPECT_EQ(called.number, daytrigger::console::error::kOutOfMemory);
   }
   // The texts' number again once the file's memory was obtained or not.
-  EXPECT_EQ(console.memoryFailureNumber, trigger::error::kOutOfStringSpace);
+  EXPECT_EQ(console.memoryFailureNumber, daytrigger::console::error::kOutOfStringSpace);
   FakeRun run({"DAY1=FRIDAY"});
   run.Go();
   EXPECT_EQ(run.console.memoryNumbers,
-            (std::vector<trigger::ErrorNumber>{trigger::error::kOutOfMemory, trigger::error::kOutOfStringSpace}));
+            (std::vector<daytrigger::console::ErrorNumber>{daytrigger::console::error::kOutOfMemory,
+                                                           daytrigger::console::error::kOutOfStringSpace}));
 }
 
 TEST(Capitals, ChangesOnlyTheLettersAToZ) {
@@ -268,16 +270,16 @@ TEST(Capitals, ChangesOnlyTheLettersAToZ) {
     every += static_cast<char>(byte);
     expected += static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 32 : byte);
   }
-  EXPECT_EQ(trigger::Capitals(every), expected);
+  EXPECT_EQ(daytrigger::trigger::Capitals(every), expected);
 }
 
 TEST(LookupEnvironment, TakesEverythingAfterTheFirstEqualsSign) {
   const char* entries[] = {"A=", "MAILDAY1=MON=DAY=", "MAILDAY1=second", "B", nullptr};
-  EXPECT_EQ(trigger::LookupEnvironment(entries, "MAILDAY1"), "MON=DAY=");
-  EXPECT_EQ(trigger::LookupEnvironment(entries, "A"), "");
-  EXPECT_EQ(trigger::LookupEnvironment(entries, "B"), "");
-  EXPECT_EQ(trigger::LookupEnvironment(entries, "MAILDAY"), "");
-  EXPECT_EQ(trigger::LookupEnvironment(nullptr, "A"), "");
+  EXPECT_EQ(daytrigger::trigger::LookupEnvironment(entries, "MAILDAY1"), "MON=DAY=");
+  EXPECT_EQ(daytrigger::trigger::LookupEnvironment(entries, "A"), "");
+  EXPECT_EQ(daytrigger::trigger::LookupEnvironment(entries, "B"), "");
+  EXPECT_EQ(daytrigger::trigger::LookupEnvironment(entries, "MAILDAY"), "");
+  EXPECT_EQ(daytrigger::trigger::LookupEnvironment(nullptr, "A"), "");
 }
 
 }  // namespace

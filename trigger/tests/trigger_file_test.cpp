@@ -23,7 +23,7 @@ class TriggerFileInScratch : public testing::Test {
 
   std::filesystem::path previous_ = std::filesystem::current_path();
   testing_support::ScratchDirectory directory_;
-  trigger::CurrentDirectoryTriggerFile file_;
+  daytrigger::trigger::CurrentDirectoryTriggerFile file_;
 };
 
 TEST_F(TriggerFileInScratch, NewFileHoldsExactlyTheLineWithOrdinaryPermissions) {

@@ -8,7 +8,7 @@
 #include "console/error_number.hpp"
 #include "console/source_place.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 
 class Console {
  public:
@@ -33,4 +33,4 @@ class Console {
   virtual ErrorNumber ReportMemoryFailureAs(ErrorNumber number) noexcept = 0;
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -7,7 +7,7 @@
 
 #include "daytrigger/calendar.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 
 using ErrorNumber = std::uint8_t;
 
@@ -28,4 +28,4 @@ inline constexpr ErrorNumber kPathFileAccessError = 75;
 inline constexpr ErrorNumber kPathNotFound = 76;
 }  // namespace error
 
-}  // namespace trigger
+}  // namespace daytrigger::console

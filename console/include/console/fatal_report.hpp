@@ -10,7 +10,7 @@
 #include "console/error_number.hpp"
 #include "console/source_place.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 
 // A short text of fixed capacity: the report is made without obtaining
 // memory, so that running out of it can still be reported. Appending past
@@ -47,4 +47,4 @@ using FailureLocationText = FixedText<9>;
 using FatalReportText = FixedText<96>;
 [[nodiscard]] FatalReportText FatalReport(ErrorNumber number, std::string_view moduleName, std::string_view location);
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::console {
 
 [[nodiscard]] std::string_view Glyph(std::uint8_t byte, bool utf8);
 
@@ -14,4 +14,4 @@ namespace trigger {
 // UTF-8.
 [[nodiscard]] bool IsUtf8LocaleName(std::string_view name);
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -8,7 +8,7 @@
 #include "console/console.hpp"
 #include "console/fatal_report.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 
 // For its lifetime, running out of memory reports `number`; the number
 // before comes back at its end.
@@ -25,4 +25,4 @@ class MemoryFailureReportedAs {
   ErrorNumber previous_;
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::console

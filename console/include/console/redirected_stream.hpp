@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::console {
 
 class RedirectedStream {
  public:
@@ -34,4 +34,4 @@ class RedirectedStream {
   std::int64_t column_ = 1;
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::console {
 
 inline constexpr std::uint8_t kNormalAttribute = 0x07;  // light grey on black
 
@@ -98,4 +98,4 @@ class ScreenModel {
   return byte == 7 || byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte == 13 || (byte >= 28 && byte <= 31);
 }
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace trigger {
+namespace daytrigger::console {
 
 // A place in the source. As a default argument, Here() names the place of
 // the call that omitted it. (The compilers' builtins serve here because the
@@ -18,4 +18,4 @@ struct SourcePlace {
   }
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::console

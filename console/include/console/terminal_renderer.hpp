@@ -17,7 +17,7 @@
 
 #include "console/screen_model.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 
 // Where a render's bytes go. A render longer than the renderer's room
 // reaches the sink in several pieces, in order; no byte is ever left out.
@@ -98,4 +98,4 @@ class TerminalRenderer {
   std::array<char, kRoom> room_{};
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::console

@@ -13,7 +13,7 @@
 #include "console/screen_model.hpp"
 #include "console/terminal_renderer.hpp"
 
-namespace trigger {
+namespace daytrigger::console {
 
 class TextScreen final : public Console {
  public:
@@ -69,4 +69,4 @@ class TextScreen final : public Console {
   ErrorNumber memoryFailureNumber_ = error::kOutOfStringSpace;
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::console

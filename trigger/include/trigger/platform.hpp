@@ -10,7 +10,7 @@
 #include "console/error_number.hpp"
 #include "console/source_place.hpp"
 
-namespace trigger {
+namespace daytrigger::trigger {
 
 class Environment {
  public:
@@ -47,8 +47,8 @@ class Sleeper {
 
 // Why writing the trigger file failed, and where.
 struct FileFailure {
-  ErrorNumber number;
-  SourcePlace where;
+  console::ErrorNumber number;
+  console::SourcePlace where;
 };
 
 class TriggerFile {
@@ -62,7 +62,7 @@ class TriggerFile {
 // What a run reports when the system's date or clock cannot be read (a
 // failed time(), localtime_r() or clock_gettime()): no weekday is made up
 // and no pause spins.
-inline constexpr ErrorNumber kClockUnavailable = error::kDeviceUnavailable;
+inline constexpr console::ErrorNumber kClockUnavailable = console::error::kDeviceUnavailable;
 
 struct Platform {
   const Environment& environment;
@@ -72,4 +72,4 @@ struct Platform {
   TriggerFile& triggerFile;
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

@@ -8,7 +8,7 @@
 
 #include "trigger/platform.hpp"
 
-namespace trigger {
+namespace daytrigger::trigger {
 
 // The entries the process received when it started.
 class ProcessEnvironment final : public Environment {
@@ -41,4 +41,4 @@ class CurrentDirectoryTriggerFile final : public TriggerFile {
   [[nodiscard]] std::optional<FileFailure> Write(std::string_view fileName, std::string_view content) override;
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

@@ -12,7 +12,7 @@
 #include "trigger/platform.hpp"
 #include "trigger/trigger_settings.hpp"
 
-namespace trigger {
+namespace daytrigger::trigger {
 
 // The length of each pause: 6.0 seconds, whole, so that it compares exactly
 // with the clock's hundredths.
@@ -23,13 +23,13 @@ inline constexpr std::chrono::seconds PauseSeconds{6};
 int RunDayTrigger(const TriggerSettings& settings);
 
 // The run itself, on the given console and platform.
-void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, Console& console);
+void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, console::Console& screen);
 
 // Ends at the first clock reading more than PauseSeconds after the reading
 // taken at its start (a reading of exactly PauseSeconds does not end it),
 // sleeping until the hundredth in which that becomes true begins. A sleep
 // cut short by a signal shows the console's screen again before it goes on.
-void Pause(Clock& clock, Sleeper& sleeper, Console& console);
+void Pause(Clock& clock, Sleeper& sleeper, console::Console& screen);
 
 // Bytes a to z become A to Z; nothing else changes.
 [[nodiscard]] std::string Capitals(std::string_view text);
@@ -37,4 +37,4 @@ void Pause(Clock& clock, Sleeper& sleeper, Console& console);
 // The trigger file's one line: the text in double quotes, 13 10.
 [[nodiscard]] std::string TriggerLine(std::string_view triggerText);
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger

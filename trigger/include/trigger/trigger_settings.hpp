@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace trigger {
+namespace daytrigger::trigger {
 
 // One write on the text screen: MoveCursor to row and column (unless the
 // item continues where the previous write left the cursor), then WriteText.
@@ -45,4 +45,4 @@ struct TriggerSettings {
   std::span<const ScreenItem> triggerScreen;
 };
 
-}  // namespace trigger
+}  // namespace daytrigger::trigger
