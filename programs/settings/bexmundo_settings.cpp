@@ -42,11 +42,18 @@ constexpr std::array kTriggerScreen = {
     kCreditItem,
 };
 
+constexpr daytrigger::trigger::TriggerSettings kSettings = daytrigger::trigger::CheckedSettings({
+    .moduleName = "BEXMUNDO",
+    .dayVariables = kDayVariables,
+    .triggerFileName = "PACKIT.TXT",
+    .triggerText = "This is Dummy File to Trigger PACK which should be erased after use",
+    .daysScreen = kDaysScreen,
+    .skipScreen = kSkipScreen,
+    .triggerScreen = kTriggerScreen,
+});
+
 }  // namespace
 
-const daytrigger::trigger::TriggerSettings kBexmundoSettings{
-    "BEXMUNDO",  kDayVariables, "PACKIT.TXT",   "This is Dummy File to Trigger PACK which should be erased after use",
-    kDaysScreen, kSkipScreen,   kTriggerScreen,
-};
+const daytrigger::trigger::TriggerSettings kBexmundoSettings = kSettings;
 
 }  // namespace daytrigger::programs

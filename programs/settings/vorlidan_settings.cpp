@@ -44,11 +44,18 @@ constexpr std::array kTriggerScreen = {
     kCreditItem,
 };
 
+constexpr daytrigger::trigger::TriggerSettings kSettings = daytrigger::trigger::CheckedSettings({
+    .moduleName = "VORLIDAN",
+    .dayVariables = kDayVariables,
+    .triggerFileName = "MAILGET.TXT",
+    .triggerText = "This is Dummy File to Trigger a mail transfer, erase it after use",
+    .daysScreen = kDaysScreen,
+    .skipScreen = kSkipScreen,
+    .triggerScreen = kTriggerScreen,
+});
+
 }  // namespace
 
-const daytrigger::trigger::TriggerSettings kVorlidanSettings{
-    "VORLIDAN",  kDayVariables, "MAILGET.TXT",  "This is Dummy File to Trigger a mail transfer, erase it after use",
-    kDaysScreen, kSkipScreen,   kTriggerScreen,
-};
+const daytrigger::trigger::TriggerSettings kVorlidanSettings = kSettings;
 
 }  // namespace daytrigger::programs
