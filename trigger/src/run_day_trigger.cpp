@@ -13,6 +13,16 @@
 namespace daytrigger::trigger {
 namespace {
 
+// The field rule's refusals are reported under the calendar's own numbers,
+// which the console layer knows by the same values.
+static_assert(daytrigger::calendar::FieldError::kOverflow == console::error::kOverflow);
+static_assert(daytrigger::calendar::FieldError::kTypeMismatch == console::error::kTypeMismatch);
+
+console::ErrorNumber ReportedAs(const daytrigger::calendar::FieldError& refused) {
+  return refused.errorNumber() == daytrigger::calendar::FieldError::kOverflow ? console::error::kOverflow
+                                                                              : console::error::kTypeMismatch;
+}
+
 // The values of one run, held only while it runs.
 struct RunValues {
   std::vector<std::string> chosenDays;
@@ -103,7 +113,7 @@ void RunDayTrigger(const TriggerSettings& settings, const Platform& platform, co
   try {
     values.todayName = Capitals(daytrigger::calendar::DayName(*dateText));
   } catch (const daytrigger::calendar::FieldError& refused) {
-    screen.FatalError(refused.errorNumber());
+    screen.FatalError(ReportedAs(refused));
   } catch (const daytrigger::calendar::Refusal& refusal) {
     screen.WriteText(refusal.what(), true);
     return;

@@ -1,11 +1,8 @@
 // The error number of a run failure, which selects the text of the fatal
-// error report, and the numbers that these programs can meet. The field
-// conversion rule's two are the calendar library's own.
+// error report, and the numbers that these programs can meet.
 #pragma once
 
 #include <cstdint>
-
-#include "daytrigger/calendar.hpp"
 
 namespace daytrigger::console {
 
@@ -13,9 +10,9 @@ using ErrorNumber = std::uint8_t;
 
 namespace error {
 inline constexpr ErrorNumber kIllegalFunctionCall = 5;
-inline constexpr ErrorNumber kOverflow = daytrigger::calendar::FieldError::kOverflow;  // 6
+inline constexpr ErrorNumber kOverflow = 6;
 inline constexpr ErrorNumber kOutOfMemory = 7;
-inline constexpr ErrorNumber kTypeMismatch = daytrigger::calendar::FieldError::kTypeMismatch;  // 13
+inline constexpr ErrorNumber kTypeMismatch = 13;
 inline constexpr ErrorNumber kOutOfStringSpace = 14;
 inline constexpr ErrorNumber kDeviceIoError = 57;
 inline constexpr ErrorNumber kDiskFull = 61;
