@@ -6,8 +6,6 @@
 #include <string_view>
 
 namespace daytrigger::console {
-namespace {}  // namespace
-
 Cell& ScreenModel::CellAt(std::int16_t row, std::int16_t column) { return cells_[CellIndex(row, column)]; }
 
 ScreenModel::Events ScreenModel::TakeEvents() {

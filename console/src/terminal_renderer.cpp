@@ -57,23 +57,23 @@ bool IsBlank(const Cell& cell) { return cell.known && cell.byte == ' '; }
 
 }  // namespace
 
-// The render's bytes, gathered in the renderer's room and sent on to the
-// sink whenever the room is full and at the end.
+// The render's bytes, gathered in the renderer's buffer and sent on to the
+// sink whenever the buffer is full and at the end.
 class TerminalRenderer::Output {
  public:
-  Output(std::array<char, kRoom>& room, ByteSink& sink) : room_(room), sink_(sink) {}
+  Output(std::array<char, kBufferSize>& buffer, ByteSink& sink) : buffer_(buffer), sink_(sink) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() { Flush(); }
 
   void Append(std::string_view bytes) {
     while (!bytes.empty()) {
-      if (size_ == kRoom) {
+      if (size_ == kBufferSize) {
         Flush();
       }
-      const std::size_t count = std::min(bytes.size(), kRoom - size_);
+      const std::size_t count = std::min(bytes.size(), kBufferSize - size_);
       // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): count bytes, no terminator wanted
-      std::copy_n(bytes.data(), count, room_.data() + size_);
+      std::copy_n(bytes.data(), count, buffer_.data() + size_);
       size_ += count;
       bytes.remove_prefix(count);
     }
@@ -85,13 +85,13 @@ class TerminalRenderer::Output {
   }
   void Flush() {
     if (size_ > 0) {
-      sink_.Send(std::string_view(room_.data(), size_));
+      sink_.Send(std::string_view(buffer_.data(), size_));
       size_ = 0;
     }
   }
 
  private:
-  std::array<char, kRoom>& room_;
+  std::array<char, kBufferSize>& buffer_;
   ByteSink& sink_;
   std::size_t size_ = 0;
 };
@@ -250,7 +250,7 @@ void TerminalRenderer::Update(const ScreenModel& model, const ScreenModel::Event
   if (!started_ && !events.touched && !redrawAll_) {
     return;  // no screen operation yet: the terminal is left as it was
   }
-  Output out(room_, sink);
+  Output out(buffer_, sink);
   const bool drawsAnew = !started_ || redrawAll_;
   if (drawsAnew) {
     out.Append(kHideCursor);
@@ -289,7 +289,7 @@ void TerminalRenderer::PlaceCursor(CursorPosition at, bool show, ByteSink& sink)
   if (!started_) {
     return;
   }
-  Output out(room_, sink);
+  Output out(buffer_, sink);
   cursor_.known = false;  // others wrote since: the move must be absolute
   MoveTo(out, at.row, std::min<int>(at.column, kColumns));
   if (show) {
@@ -301,7 +301,7 @@ void TerminalRenderer::ShowCursor(ByteSink& sink) {
   if (!started_) {
     return;
   }
-  Output out(room_, sink);
+  Output out(buffer_, sink);
   out.Append(kShowCursor);
 }
 

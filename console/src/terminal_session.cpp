@@ -28,9 +28,9 @@ struct SignalSafeTerminalState {
   bool displayInForegroundOnly = false;
   // Set before the settings are changed, so that a signal arriving in
   // between still restores them.
-  volatile std::sig_atomic_t quieted = 0;
+  volatile std::sig_atomic_t rawModeSet = 0;
   termios saved{};
-  termios quiet{};
+  termios raw{};
   volatile std::sig_atomic_t cursorRow = 1;
   volatile std::sig_atomic_t cursorColumn = 1;
   volatile std::sig_atomic_t cursorHidden = 0;
@@ -76,30 +76,30 @@ bool Foreground(int fd) noexcept {
 }
 
 // The program's settings, in the foreground only. Async-signal-safe.
-void ApplyQuiet() noexcept {
-  if (state.quieted != 0 && Foreground(state.terminal)) {
-    (void)::tcsetattr(state.terminal, TCSANOW, &state.quiet);
+void ApplyRawMode() noexcept {
+  if (state.rawModeSet != 0 && Foreground(state.terminal)) {
+    (void)::tcsetattr(state.terminal, TCSANOW, &state.raw);
   }
 }
 
 // Async-signal-safe; the main program calls it with SIGCONT blocked.
-bool AdoptNow() noexcept {
-  if (state.quieted != 0) {
+bool EnterRawModeNow() noexcept {
+  if (state.rawModeSet != 0) {
     return true;
   }
   if (!Foreground(state.terminal) || ::tcgetattr(state.terminal, &state.saved) != 0) {
     return false;
   }
-  state.quiet = state.saved;
-  state.quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  state.quiet.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  state.quiet.c_cc[VMIN] = 1;
-  state.quiet.c_cc[VTIME] = 0;
-  state.quieted = 1;
-  if (::tcsetattr(state.terminal, TCSANOW, &state.quiet) != 0) {
-    state.quieted = 0;
+  state.raw = state.saved;
+  state.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  state.raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  state.raw.c_cc[VMIN] = 1;
+  state.raw.c_cc[VTIME] = 0;
+  state.rawModeSet = 1;
+  if (::tcsetattr(state.terminal, TCSANOW, &state.raw) != 0) {
+    state.rawModeSet = 0;
   }
-  return state.quieted != 0;
+  return state.rawModeSet != 0;
 }
 
 std::int64_t MonotonicMilliseconds() noexcept {
@@ -110,7 +110,7 @@ std::int64_t MonotonicMilliseconds() noexcept {
 
 // Async-signal-safe.
 void DiscardNow() noexcept {
-  if (state.quieted == 0 || !Foreground(state.terminal)) {
+  if (state.rawModeSet == 0 || !Foreground(state.terminal)) {
     return;
   }
   const std::int64_t end = MonotonicMilliseconds() + kDiscardMilliseconds;
@@ -132,13 +132,13 @@ void DiscardNow() noexcept {
 // the background too (SIGTTOU is ignored). Never waits for output to drain,
 // which a terminal that stopped listening may never do. Async-signal-safe.
 void RestoreSettings() noexcept {
-  if (state.quieted == 0) {
+  if (state.rawModeSet == 0) {
     return;
   }
   DiscardNow();
   (void)::tcflush(state.terminal, TCIFLUSH);
   (void)::tcsetattr(state.terminal, TCSANOW, &state.saved);
-  state.quieted = 0;
+  state.rawModeSet = 0;
 }
 
 // Writes what the display takes within kEndWriteMilliseconds, and gives up
@@ -216,10 +216,10 @@ void NoteSizeChange(int) { state.sizeChanged = 1; }
 void NoteContinue(int) {
   const int savedErrno = errno;
   state.continued = 1;
-  if (state.quieted != 0) {
-    ApplyQuiet();
+  if (state.rawModeSet != 0) {
+    ApplyRawMode();
   } else {
-    (void)AdoptNow();
+    (void)EnterRawModeNow();
   }
   errno = savedErrno;
 }
@@ -277,8 +277,9 @@ void InstallSignalHandlers() {
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 
-  // A change of the terminal's size is followed at the next render; a pause
-  // it interrupts goes on.
+  // A change of the terminal's size cuts a pause's sleep short (SA_RESTART
+  // restarts only what may restart), so that the screen is drawn anew for
+  // the new size at once.
   struct sigaction resized = {};
   resized.sa_handler = NoteSizeChange;
   resized.sa_flags = SA_RESTART;
@@ -313,11 +314,11 @@ void Begin(int terminalFd, int displayFd, bool displayInForegroundOnly) noexcept
   state.display = displayFd;
   state.displayInForegroundOnly = displayInForegroundOnly;
   InstallSignalHandlers();
-  (void)Adopt();
+  (void)EnterRawMode();
 }
 
-bool Adopt() noexcept {
-  return WithoutContinue([] { return AdoptNow(); });
+bool EnterRawMode() noexcept {
+  return WithoutContinue([] { return EnterRawModeNow(); });
 }
 
 bool InForeground(int fd) noexcept { return Foreground(fd); }

@@ -21,11 +21,11 @@ namespace daytrigger::console::terminal_session {
 // while in the terminal's foreground process group (a redirected run).
 void Begin(int terminalFd, int displayFd, bool displayInForegroundOnly) noexcept;
 
-// Changes the settings if that has not been done and the program is in the
-// terminal's foreground process group now (a run started in the background
-// gets them once it is brought to the foreground). True when the program's
-// settings are in force.
-bool Adopt() noexcept;
+// Puts the terminal into raw mode (no echo, no line editing, no signal
+// keys) if that has not been done and the program is in the terminal's
+// foreground process group now (a run started in the background gets it
+// once it is brought to the foreground). True when raw mode is in force.
+bool EnterRawMode() noexcept;
 
 // Whether the program is in the foreground process group of the terminal
 // that fd refers to, or that terminal is not its controlling terminal (no

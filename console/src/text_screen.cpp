@@ -120,7 +120,7 @@ void WaitForKey() {
       }
       continue;
     }
-    (void)terminal_session::Adopt();
+    (void)terminal_session::EnterRawMode();
     pollfd input{kStandardInput, POLLIN, 0};
     const int ready = ::poll(&input, 1, kForegroundCheckMilliseconds);
     if (ready < 0 && errno != EINTR) {
@@ -236,7 +236,7 @@ void TextScreen::Render(TerminalRenderer::Cursor cursor) {
     }
     return;
   }
-  (void)terminal_session::Adopt();
+  (void)terminal_session::EnterRawMode();
   if (terminal_session::TakeSizeChange()) {
     const TerminalSize size = SizeOf(displayFd_);
     renderer_->Resize(size.rows, size.columns);

@@ -197,7 +197,7 @@ TEST(TerminalRenderer, AfterAResizeOrARedrawResetsTheTerminalAndDrawsEverythingV
 }
 
 // The longest render there is reaches the terminal whole, in pieces of the
-// renderer's room.
+// renderer's buffer.
 TEST(TerminalRenderer, ARenderLongerThanItsRoomIsSentWholeInPieces) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
@@ -210,8 +210,9 @@ TEST(TerminalRenderer, ARenderLongerThanItsRoomIsSentWholeInPieces) {
   model.WriteText(std::string(5000, '\a'), false);
   testing_support::StringSink sink;
   renderer.Update(model, model.TakeEvents(), Cursor::kPlaceAndShow, sink);
-  EXPECT_GT(sink.bytes.size(), TerminalRenderer::kRoom);
-  EXPECT_EQ(sink.pieces, static_cast<int>((sink.bytes.size() + TerminalRenderer::kRoom - 1) / TerminalRenderer::kRoom));
+  EXPECT_GT(sink.bytes.size(), TerminalRenderer::kBufferSize);
+  EXPECT_EQ(sink.pieces,
+            static_cast<int>((sink.bytes.size() + TerminalRenderer::kBufferSize - 1) / TerminalRenderer::kBufferSize));
   EXPECT_EQ(std::count(sink.bytes.begin(), sink.bytes.end(), '\a'), 5000);
   std::size_t glyphs = 0;
   for (std::size_t at = sink.bytes.find("\xe2\x96\x88"); at != std::string::npos;

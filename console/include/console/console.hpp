@@ -1,5 +1,5 @@
-// The console layer as the run sees it: the three screen operations and the
-// one way in which a failure ends the program.
+// The console layer as the run sees it: the screen operations, showing what
+// they drew, and the one way in which a failure ends the program.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@
 
 namespace daytrigger::console {
 
-// Where a render's bytes go. A render longer than the renderer's room
+// Where a render's bytes go. A render longer than the renderer's buffer
 // reaches the sink in several pieces, in order; no byte is ever left out.
 class ByteSink {
  public:
@@ -38,7 +38,7 @@ class TerminalRenderer {
  public:
   // Bytes gathered before they go to the sink: a whole screen of the
   // programs fits, so each of their screens is one write.
-  static constexpr std::size_t kRoom = std::size_t{8} * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{8} * 1024;
 
   // The terminal's size; only its top-left 80x25 cells are ever drawn.
   TerminalRenderer(std::int16_t terminalRows, std::int16_t terminalColumns, bool utf8);
@@ -95,7 +95,7 @@ class TerminalRenderer {
   bool erasedAtThisSize_ = false;
   Shown shown_{};  // what the terminal shows; cells not known are unknown
   TerminalCursor cursor_;
-  std::array<char, kRoom> room_{};
+  std::array<char, kBufferSize> buffer_{};
 };
 
 }  // namespace daytrigger::console
