@@ -2,36 +2,30 @@
 # found once, here. A group is on by default (scripts/test runs them all);
 # one whose tool is missing stops the configuration with the command that
 # installs it. DAYTRIGGER_UNIT_TESTS_ONLY switches every group off.
-set(DAYTRIGGER_TEST_GROUPS TERMINAL MANUAL_PAGE PACKAGE SYSTEMD MEMCHECK STATIC_ANALYSIS)
-option(DAYTRIGGER_TERMINAL_TESTS "Tests in real terminals (tmux), end to end, with faked dates and a second emulator" ON)
-option(DAYTRIGGER_MANUAL_PAGE_TESTS "Lint and render the manual pages" ON)
-option(DAYTRIGGER_PACKAGE_TESTS "Build, lint and install the Debian packages and the installed library" ON)
-option(DAYTRIGGER_SYSTEMD_TESTS "The packaged units and job scripts under systemd, booted in a Debian root (as root)" ON)
-option(DAYTRIGGER_MEMCHECK_TESTS "Whole runs under valgrind's memcheck" ON)
-option(DAYTRIGGER_STATIC_ANALYSIS "clang-format, clang-tidy and cppcheck over the sources" ON)
-foreach(group ${DAYTRIGGER_TEST_GROUPS})
-  set(option DAYTRIGGER_${group}_TESTS)
-  if(group STREQUAL STATIC_ANALYSIS)
-    set(option DAYTRIGGER_STATIC_ANALYSIS)
-  endif()
-  set(DAYTRIGGER_RUN_${group} OFF)
-  if(DAYTRIGGER_SYSTEM_TESTS AND ${option})
-    set(DAYTRIGGER_RUN_${group} ON)
-  endif()
-endforeach()
-# What valgrind and the static analysis read: not a sanitized build.
-if(DAYTRIGGER_SANITIZE)
-  set(DAYTRIGGER_RUN_MEMCHECK OFF)
-  set(DAYTRIGGER_RUN_STATIC_ANALYSIS OFF)
-  set(DAYTRIGGER_RUN_PACKAGE_BUILD OFF)
-  set(DAYTRIGGER_RUN_SYSTEMD OFF)
-else()
-  set(DAYTRIGGER_RUN_PACKAGE_BUILD ${DAYTRIGGER_RUN_PACKAGE})
-endif()
+include(CMakeDependentOption)
+cmake_dependent_option(DAYTRIGGER_TERMINAL_TESTS
+                       "Tests in real terminals (tmux), end to end, with faked dates and a second emulator" ON
+                       "DAYTRIGGER_SYSTEM_TESTS" OFF)
+cmake_dependent_option(DAYTRIGGER_MANUAL_PAGE_TESTS "Lint and render the manual pages" ON "DAYTRIGGER_SYSTEM_TESTS"
+                       OFF)
+cmake_dependent_option(DAYTRIGGER_PACKAGE_TESTS
+                       "Build, lint and install the Debian packages and the installed library" ON
+                       "DAYTRIGGER_SYSTEM_TESTS" OFF)
+# What valgrind, the static analysis and the booted system read is not a
+# sanitized build: these groups are left out of one (and so are the Debian
+# packages, which are built from the sources as they stand).
+cmake_dependent_option(DAYTRIGGER_SYSTEMD_TESTS
+                       "The packaged units and job scripts under systemd, booted in a Debian root (as root)" ON
+                       "DAYTRIGGER_SYSTEM_TESTS;NOT DAYTRIGGER_SANITIZE" OFF)
+cmake_dependent_option(DAYTRIGGER_MEMCHECK_TESTS "Whole runs under valgrind's memcheck" ON
+                       "DAYTRIGGER_SYSTEM_TESTS;NOT DAYTRIGGER_SANITIZE" OFF)
+cmake_dependent_option(DAYTRIGGER_STATIC_ANALYSIS_TESTS "clang-format, clang-tidy and cppcheck over the sources" ON
+                       "DAYTRIGGER_SYSTEM_TESTS;NOT DAYTRIGGER_SANITIZE" OFF)
 
-# daytrigger_tool(VARIABLE GROUP PROGRAM|LIBRARY NAME DEBIAN_PACKAGE [PATHS...])
+# daytrigger_tool(VARIABLE GROUP PROGRAM|LIBRARY NAME DEBIAN_PACKAGE [PATHS...]), for the
+# group switched on by DAYTRIGGER_<GROUP>_TESTS.
 function(daytrigger_tool variable group kind name package)
-  if(NOT DAYTRIGGER_RUN_${group})
+  if(NOT DAYTRIGGER_${group}_TESTS)
     return()
   endif()
   if(kind STREQUAL LIBRARY)
