@@ -2,7 +2,8 @@
 # Runs a job script as cron runs it after the README's install: the build
 # installed into a scratch prefix with `cmake --install`, the script
 # started from there with cron's bare environment and PATH, so that it
-# must find the program beside itself. On a chosen day the job runs and
+# must find the program beside itself (its pauses on a clock ten times
+# faster: the script, not the pause, is the subject here). On a chosen day the job runs and
 # the trigger file is gone afterwards; on another day the job does not
 # run; a failing job's status is the script's and the trigger file stays;
 # without a job the script says so and fails; with a directory where the
@@ -26,7 +27,7 @@ run_on() {  # DATE DIRECTORY JOB; the script's exit status goes to DIRECTORY/sta
   mkdir -p "$2"
   status=0
   env -i PATH=/usr/bin:/bin HOME="$2" SHELL=/bin/sh LOGNAME=cron \
-    LD_PRELOAD="$faketime_library" FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    LD_PRELOAD="$faketime_library" FAKETIME="@$1 x10" \
     ASAN_OPTIONS=verify_asan_link_order=0 "$dir_variable=$2" "$job_variable=$3" \
     setsid -w "$installed" < /dev/null > "$2/out" 2> "$2/err" || status=$?
   echo "$status" > "$2/status"

@@ -105,6 +105,8 @@ struct FaultCase {
   // Today's real date instead of the faked one, for a run that libfaketime
   // would disturb: it sets up shared memory of its own at start.
   bool realDate = false;
+  // Real pauses for a case that acts during the first one.
+  program_tests::Pauses pauses = program_tests::Pauses::kFast;
 };
 
 // A private mount namespace (and, for a user without the right to mount, a
@@ -150,7 +152,7 @@ TEST_P(RedirectedFault, EndsWithTheReportAndExitStatus0) {
                   ? std::vector<std::string>{"env", "MAILDAY1=" + program_tests::TodaysName(),
                                              "ASAN_OPTIONS=detect_leaks=0", kVorlidan.path}
                   : ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-                                kFriday);
+                                kFriday, false, c.pauses);
   if (c.wrapper != nullptr) {
     const auto wrapper = c.wrapper();
     argv.insert(argv.begin(), wrapper.begin(), wrapper.end());
@@ -180,15 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
                   // The process that holds the lock writes its own pid, so
                   // that the test can end it (and so flock).
                   "printf 'locked' > MAILGET.TXT && { flock MAILGET.TXT -c 'echo $$ > locker.pid; exec sleep 20' "
-                  "</dev/null >/dev/null 2>&1 & } && sleep 0.5 &&",
+                  "</dev/null >/dev/null 2>&1 & } && until [ -s locker.pid ]; do sleep 0.02; done &&",
                   "Permission denied", "locked"},
         FaultCase{"CurrentDirectoryRemoved", "rmdir", "mkdir gone && cd gone && rmdir ../gone &&", "Path not found",
                   nullptr},
-        // The limit is lowered while the first pause runs: the program holds
-        // standard input, output and error, and no descriptor is left.
+        // The limit is lowered while the first pause runs (once the days
+        // screen is out): the program holds standard input, output and
+        // error, and no descriptor is left.
         FaultCase{"NoFreeFileHandle", "prlimit",
-                  "{ (sleep 2; prlimit --pid \"$(cat program.pid)\" --nofile=3:3) </dev/null >/dev/null 2>&1 & } &&",
-                  "Too many files", nullptr}),
+                  "{ (until grep -q 'And today is' out.bin 2>/dev/null; do sleep 0.05; done; "
+                  "prlimit --pid \"$(cat program.pid)\" --nofile=3:3) </dev/null >/dev/null 2>&1 & } &&",
+                  "Too many files", nullptr, nullptr, false, program_tests::Pauses::kReal}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Out of memory anywhere in a run, found by scanning address-space limits

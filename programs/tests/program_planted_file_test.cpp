@@ -29,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using program_tests::kFriday;
 using program_tests::kVorlidan;
+using program_tests::Pauses;
 using program_tests::ProgramArgv;
 using program_tests::ReadBytes;
 using program_tests::ScratchDirectory;
@@ -129,8 +130,8 @@ struct Outcome {
 
 Outcome RunVorlidanOnAChosenDay(const std::string& directory, const std::string& output) {
   const auto start = std::chrono::steady_clock::now();
-  const int status =
-      program_tests::RunWithoutTerminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory, output);
+  const int status = program_tests::RunWithoutTerminal(
+      ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday, false, Pauses::kFast), directory, output);
   return {status, ReadBytes(output), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
@@ -142,8 +143,9 @@ void ExpectRefused(const Outcome& outcome) {
   ASSERT_NE(at, std::string::npos) << outcome.output;
   EXPECT_EQ(outcome.output.size(), at + report.size() + 11) << "something follows the report";
   EXPECT_EQ(outcome.output.find("This was a day"), std::string::npos);
-  // The report follows the first pause at once: nothing waited on the file.
-  EXPECT_LT(outcome.seconds, 9.0);
+  // The report follows the first pause at once: nothing waited on the file
+  // (the pauses take 0.6 s each here).
+  EXPECT_LT(outcome.seconds, 3.0);
 }
 
 struct PlantedCase {

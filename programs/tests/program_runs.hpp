@@ -37,10 +37,16 @@ inline const std::string kCreditLine = "(c) daytrigger developers";
 inline constexpr const char* kFriday = "2026-12-25 10:00:00";
 inline constexpr const char* kTuesday = "2026-12-22 10:00:00";
 
+// How long the pauses take. A run whose subject is not the pause and that
+// nobody acts on while it runs may take them on a clock ten times faster:
+// libfaketime speeds up the monotonic clock, and the sleeps with it, so a
+// whole run takes a little over a second.
+enum class Pauses { kReal, kFast };
+
 // argv that runs the program with the entries, the local date set to `date`.
-// Pauses use the real monotonic clock.
 inline std::vector<std::string> ProgramArgv(const Program& program, const std::vector<std::string>& entries,
-                                            const std::string& date, bool withoutOverridingRights = false) {
+                                            const std::string& date, bool withoutOverridingRights = false,
+                                            Pauses pauses = Pauses::kReal) {
   // env's own options ("-u NAME") first; later entries override earlier ones.
   std::vector<std::string> argv = {"env"};
   for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -50,8 +56,12 @@ inline std::vector<std::string> ProgramArgv(const Program& program, const std::v
   }
   // libfaketime preloaded directly, so that the program's process is the
   // one started here; the local date starts at `date` and runs on.
-  argv.insert(argv.end(), {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=@" + date,
-                           "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  argv.insert(argv.end(), {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"});
+  if (pauses == Pauses::kFast) {
+    argv.push_back("FAKETIME=@" + date + " x10");
+  } else {
+    argv.insert(argv.end(), {"FAKETIME=@" + date, "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+  }
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (entries[k] == "-u") {
       ++k;
