@@ -147,101 +147,131 @@ void TerminalRenderer::MoveTo(Output& out, int row, int column) {
 // over, except that one the renderer itself drew earlier is blanked, since
 // it no longer holds what the model has there.
 void TerminalRenderer::DrawRow(Output& out, const ScreenModel& model, int row) {
-  const int width = visibleColumns_;
-  // A row that shows just what it should needs nothing (Cell has no
-  // padding, so equal bytes are equal cells).
-  static_assert(sizeof(Cell) == 3);
-  if (std::memcmp(model.Row(static_cast<std::int16_t>(row)), shown_.data() + Index(row, 1),
-                  static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
+  if (RowShownAlready(model, row)) {
     return;
   }
-  const auto wanted = [&](int column) -> const Cell& {
-    return model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
-  };
-  // What the cell must show: the model's cell, a blank over one the
-  // renderer drew, or nothing (a cell to be left alone).
-  const auto target = [&](int column) -> const Cell* {
-    const Cell& cell = wanted(column);
-    if (cell.known) {
-      return &cell;
-    }
-    return shown_[Index(row, column)].known ? &kBlankCell : nullptr;
-  };
-  const auto needs = [&](int column) {
-    const Cell* cell = target(column);
-    const Cell& now = shown_[Index(row, column)];
-    return cell != nullptr && (!now.known || now.byte != cell->byte);
-  };
-
+  const RowView view{model, row};
   int first = 1;
-  while (first <= width && !needs(first)) {
+  while (first <= visibleColumns_ && !Needs(view, first)) {
     ++first;
   }
-  if (first > width) {
+  if (first > visibleColumns_) {
     return;
   }
-  int last = width;
-  while (!needs(last)) {
+  int last = visibleColumns_;
+  while (!Needs(view, last)) {
     --last;
   }
-  // The blank tail: known blanks from `tail` to the edge. Erasing it to the
-  // line's end reaches the terminal's right edge, so only where that edge
-  // is the screen's or the display was erased at this size.
-  int tail = width + 1;
-  while (tail > 1 && IsBlank(wanted(tail - 1))) {
+  const int eraseFrom = ErasableTail(view, first, last);
+  MoveTo(out, row, first);
+  DrawSpan(out, view, first, eraseFrom != 0 ? eraseFrom - 1 : last);
+  if (eraseFrom != 0) {
+    EraseLineEnd(out, row, eraseFrom);
+  }
+}
+
+// A row that shows just what it should needs nothing (Cell has no padding,
+// so equal bytes are equal cells).
+bool TerminalRenderer::RowShownAlready(const ScreenModel& model, int row) const {
+  static_assert(sizeof(Cell) == 3);
+  return std::memcmp(model.Row(static_cast<std::int16_t>(row)), shown_.data() + Index(row, 1),
+                     static_cast<std::size_t>(visibleColumns_) * sizeof(Cell)) == 0;
+}
+
+const Cell& TerminalRenderer::RowView::Wanted(int column) const {
+  return model.At(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+}
+
+// What the cell must show: the model's cell, a blank over one the renderer
+// drew, or nothing (a cell to be left alone).
+const Cell* TerminalRenderer::Target(const RowView& view, int column) const {
+  const Cell& cell = view.Wanted(column);
+  if (cell.known) {
+    return &cell;
+  }
+  return shown_[Index(view.row, column)].known ? &kBlankCell : nullptr;
+}
+
+bool TerminalRenderer::Needs(const RowView& view, int column) const {
+  const Cell* cell = Target(view, column);
+  const Cell& now = shown_[Index(view.row, column)];
+  return cell != nullptr && (!now.known || now.byte != cell->byte);
+}
+
+// Where an erase to the line's end may take over from drawing, or 0: the
+// blank tail (known blanks up to the edge) within the changed span, when
+// erasing is shorter than drawing it. Erasing reaches the terminal's right
+// edge, so only where that edge is the screen's or the display was erased
+// at this size.
+int TerminalRenderer::ErasableTail(const RowView& view, int first, int last) const {
+  int tail = visibleColumns_ + 1;
+  while (tail > 1 && IsBlank(view.Wanted(tail - 1))) {
     --tail;
   }
   const bool lineEndIsOurs = terminalColumns_ <= kColumns || erasedAtThisSize_;
   const int eraseFrom = std::max(tail, first);
   const bool erases =
       lineEndIsOurs && eraseFrom <= last && last - eraseFrom + 1 > static_cast<int>(kEraseLineEnd.size());
-  const int drawTo = erases ? eraseFrom - 1 : last;
+  return erases ? eraseFrom : 0;
+}
 
-  MoveTo(out, row, first);
-  int column = first;
+// Draws what needs drawing from `column` (where the cursor stands) to
+// `drawTo`, crossing each unchanged gap as cheaply as it can.
+void TerminalRenderer::DrawSpan(Output& out, const RowView& view, int column, int drawTo) {
   while (column <= drawTo) {
-    if (needs(column)) {
-      const Cell& cell = *target(column);
-      if (cursor_.column != column) {
-        MoveTo(out, row, column);
-      }
-      out.Append(Glyph(cell.byte, utf8_));
-      shown_[Index(row, column)] = cell;
+    if (Needs(view, column)) {
+      DrawCell(out, view, column);
       ++column;
-      cursor_.column = static_cast<std::int16_t>(column);  // past the right edge: a wrap is pending
       continue;
     }
-    // An unchanged gap up to the next cell that needs drawing: written
-    // again where that is shorter than a move over it, and where every
-    // cell of it may be drawn.
     int next = column;
-    int rewrite = 0;
-    bool mayRewrite = true;
-    while (next <= drawTo && !needs(next)) {
-      const Cell* cell = target(next);
-      mayRewrite = mayRewrite && cell != nullptr;
-      rewrite += cell != nullptr ? static_cast<int>(Glyph(cell->byte, utf8_).size()) : 0;
+    while (next <= drawTo && !Needs(view, next)) {
       ++next;
     }
     if (next > drawTo) {
-      break;
+      return;
     }
-    if (mayRewrite && rewrite <= ForwardCost(next - column)) {
-      for (; column < next; ++column) {
-        out.Append(Glyph(target(column)->byte, utf8_));
-      }
-      cursor_.column = static_cast<std::int16_t>(column);
-    } else {
-      MoveTo(out, row, next);
-      column = next;
-    }
+    CrossGap(out, view, column, next);
+    column = next;
   }
-  if (erases) {
-    MoveTo(out, row, eraseFrom);
-    out.Append(kEraseLineEnd);
-    for (int k = eraseFrom; k <= width; ++k) {
-      shown_[Index(row, k)] = kBlankCell;
-    }
+}
+
+void TerminalRenderer::DrawCell(Output& out, const RowView& view, int column) {
+  const Cell& cell = *Target(view, column);
+  if (cursor_.column != column) {
+    MoveTo(out, view.row, column);
+  }
+  out.Append(Glyph(cell.byte, utf8_));
+  shown_[Index(view.row, column)] = cell;
+  cursor_.column = static_cast<std::int16_t>(column + 1);  // past the right edge: a wrap is pending
+}
+
+// An unchanged gap from `column` up to `next`, the next cell that needs
+// drawing: written again where that is shorter than a move over it, and
+// where every cell of it may be drawn.
+void TerminalRenderer::CrossGap(Output& out, const RowView& view, int column, int next) {
+  int rewrite = 0;
+  bool mayRewrite = true;
+  for (int k = column; k < next; ++k) {
+    const Cell* cell = Target(view, k);
+    mayRewrite = mayRewrite && cell != nullptr;
+    rewrite += cell != nullptr ? static_cast<int>(Glyph(cell->byte, utf8_).size()) : 0;
+  }
+  if (!mayRewrite || rewrite > ForwardCost(next - column)) {
+    MoveTo(out, view.row, next);
+    return;
+  }
+  for (int k = column; k < next; ++k) {
+    out.Append(Glyph(Target(view, k)->byte, utf8_));
+  }
+  cursor_.column = static_cast<std::int16_t>(next);
+}
+
+void TerminalRenderer::EraseLineEnd(Output& out, int row, int from) {
+  MoveTo(out, row, from);
+  out.Append(kEraseLineEnd);
+  for (int k = from; k <= visibleColumns_; ++k) {
+    shown_[Index(row, k)] = kBlankCell;
   }
 }
 

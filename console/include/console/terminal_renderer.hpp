@@ -79,8 +79,23 @@ class TerminalRenderer {
   class Output;
   using Shown = std::array<Cell, static_cast<std::size_t>(ScreenModel::kRows) * ScreenModel::kColumns>;
 
+  // One row of the model, as a row's drawing reads it.
+  struct RowView {
+    const ScreenModel& model;
+    int row;
+    [[nodiscard]] const Cell& Wanted(int column) const;
+  };
+
   void MoveTo(Output& out, int row, int column);
   void DrawRow(Output& out, const ScreenModel& model, int row);
+  [[nodiscard]] bool RowShownAlready(const ScreenModel& model, int row) const;
+  [[nodiscard]] const Cell* Target(const RowView& view, int column) const;
+  [[nodiscard]] bool Needs(const RowView& view, int column) const;
+  [[nodiscard]] int ErasableTail(const RowView& view, int first, int last) const;
+  void DrawSpan(Output& out, const RowView& view, int column, int drawTo);
+  void DrawCell(Output& out, const RowView& view, int column);
+  void CrossGap(Output& out, const RowView& view, int column, int next);
+  void EraseLineEnd(Output& out, int row, int from);
 
   std::int16_t terminalRows_;
   std::int16_t terminalColumns_;
