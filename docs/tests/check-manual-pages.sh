@@ -4,7 +4,8 @@ set -eu
 docs="$1"
 fail() { echo "FAIL: $*"; exit 1; }
 
-for page in vorlidan.1 bexmundo.1 daytrigger-calendar.3; do
+for path in "$docs"/man/*.[1-8]; do
+  page="$(basename "$path")"
   mandoc -Tlint -W style "$docs/man/$page" || fail "$page does not lint clean"
   warnings="$(MANWIDTH=80 man --warnings -l "$docs/man/$page" 2>&1 > /dev/null)"
   [ -z "$warnings" ] || fail "$page renders with warnings: $warnings"
