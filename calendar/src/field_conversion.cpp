@@ -104,6 +104,7 @@ std::int16_t ConvertOtherBase(std::string_view afterAmpersand) {
   std::uint64_t magnitude = 0;
   bool beyond32Bits = false;
   for (; i < text.size(); ++i) {
+    // cppcheck-suppress containerOutOfBounds ; i < text.size() holds here (cppcheck 2.22 loses the loop's bound)
     const int digit = DigitValue(text[i], base);
     if (digit < 0) {
       break;
@@ -114,6 +115,7 @@ std::int16_t ConvertOtherBase(std::string_view afterAmpersand) {
     }
   }
   const bool hasMark = i < text.size();
+  // cppcheck-suppress containerOutOfBounds ; read only when hasMark, that is when i < text.size()
   const char mark = hasMark ? text[i] : '\0';
 
   const auto low32 = static_cast<std::uint32_t>(magnitude);

@@ -24,9 +24,12 @@ inline void PutTwoDigits(char* out, std::uint32_t value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
+  // The callers pass 0 to 99 (cppcheck 2.22 follows a caller's wider range
+  // into here): at + 1 is at most 199.
   const std::size_t at = std::size_t{2} * value;
+  // cppcheck-suppress arrayIndexOutOfBoundsCond
   out[0] = kPairs[at];
-  // cppcheck-suppress arrayIndexOutOfBoundsCond ; value is 0 to 99, so at + 1 is at most 199
+  // cppcheck-suppress arrayIndexOutOfBoundsCond
   out[1] = kPairs[at + 1];
 }
 

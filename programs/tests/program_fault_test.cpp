@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RedirectedFault,
     testing::Values(
         FaultCase{"DirectoryOfThatName", "mkdir", "mkdir MAILGET.TXT &&", "Path/File access error", nullptr},
-        FaultCase{"FullMedium", "unshare", "mkdir medium &&", "Disk full", nullptr, OnAFullMedium},
+        FaultCase{"FullMedium", "mount", "mkdir medium &&", "Disk full", nullptr, OnAFullMedium},
         // A file size limit shows as a failed write, not as a signal.
         FaultCase{"FileSizeLimitOfZero", "prlimit", "", "Disk full", nullptr, WithAFileSizeLimitOfZero, true},
         FaultCase{"FileLockedByAnotherProcess", "flock",

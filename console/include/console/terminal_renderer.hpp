@@ -82,7 +82,7 @@ class TerminalRenderer {
   // One row of the model, as a row's drawing reads it.
   struct RowView {
     const ScreenModel& model;
-    int row;
+    int row = 1;
     [[nodiscard]] const Cell& Wanted(int column) const;
   };
 

@@ -47,7 +47,7 @@ class Sleeper {
 
 // Why writing the trigger file failed, and where.
 struct FileFailure {
-  console::ErrorNumber number;
+  console::ErrorNumber number = 0;
   console::SourcePlace where;
 };
 

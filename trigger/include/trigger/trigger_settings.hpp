@@ -76,7 +76,7 @@ constexpr void CheckScreen(std::span<const ScreenItem> items, std::size_t dayVar
 // A program's settings as they must be, checked when the program is
 // compiled: a record that breaks a rule does not compile, and the error
 // names the rule.
-consteval TriggerSettings CheckedSettings(TriggerSettings settings) {
+consteval TriggerSettings CheckedSettings(const TriggerSettings& settings) {
   using namespace settings_rules;
   if (settings.moduleName.empty() || settings.moduleName.size() > kLongestModuleName) {
     Broken("the module name has 1 to 8 characters");
