@@ -5,11 +5,12 @@
 # is booted with systemd-nspawn, and the cases of systemd-units-cases.sh
 # run in it. Needs root; exits 77 (skipped) otherwise.
 #
-#   check-systemd-units.sh SOURCE_DIR PACKAGES_DIR WORK_DIR
+#   check-systemd-units.sh root WORK_DIR                        makes the root
+#   check-systemd-units.sh boot WORK_DIR SOURCE_DIR PACKAGES_DIR  boots it
 set -eu
-source_dir="$(cd "$1" && pwd)" packages="$(cd "$2" && pwd)" work="$3"
+mode="$1" work="$2"
 fail() { echo "FAIL: $*"; exit 1; }
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: booting a container needs root"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: making and booting a container needs root"; exit 77; }
 
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
@@ -22,13 +23,18 @@ case "$(cat /etc/debian_version)" in */sid) suite=sid ;; esac
 # so that dynamic users have names, iproute2 and netcat for a peer host.
 include="systemd,systemd-sysv,dbus,libnss-systemd,cron,python3,exim4-daemon-light,netcat-openbsd,iproute2"
 tarball="$work/$suite-$(echo "$include" | cksum | cut -d' ' -f1).tar"
-if [ ! -f "$tarball" ]; then
+if [ "$mode" = root ]; then
+  [ -f "$tarball" ] && { echo "the $suite root is there: $tarball"; exit 0; }
   mmdebstrap --variant=apt --format=tar --include="$include" "$suite" "$tarball.part" > "$work/mmdebstrap.log" 2>&1 || {
     tail -n 20 "$work/mmdebstrap.log"
     fail "mmdebstrap $suite"
   }
   mv "$tarball.part" "$tarball"
+  echo "made the $suite root: $tarball"
+  exit 0
 fi
+[ -f "$tarball" ] || fail "no $suite root: run check-systemd-units.sh root first"
+source_dir="$(cd "$3" && pwd)" packages="$(cd "$4" && pwd)"
 
 root="$work/root"
 rm -rf "$root"
