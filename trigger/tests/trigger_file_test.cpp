@@ -1,5 +1,6 @@
 // The trigger file on the real file system, in-process.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -54,16 +55,18 @@ TEST_F(TriggerFileInScratch, FcntlLockOfAnotherProcessIsPermissionDeniedAndLeave
     ::pause();
     ::_exit(0);
   }
-  // Only the holder keeps the write end: should it die, the read ends.
+  // Only the holder keeps the write end: should it die, the read ends; should
+  // it never answer (a broken emulator), the wait does.
   ::close(ready[1]);
   char byte = 0;
-  const auto got = ::read(ready[0], &byte, 1);
+  pollfd answer{ready[0], POLLIN, 0};
+  const auto got = ::poll(&answer, 1, 10'000) == 1 ? ::read(ready[0], &byte, 1) : -1;
   ::close(ready[0]);
   if (got != 1) {
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
   }
-  ASSERT_EQ(got, 1) << "the lock holder died before it said whether it holds the lock";
+  ASSERT_EQ(got, 1) << "the lock holder died, or never said whether it holds the lock";
   ASSERT_EQ(byte, 'y');
   const auto failure = file_.Write("T.TXT", "\"x\"\r\n");
   ::kill(holder, SIGKILL);
