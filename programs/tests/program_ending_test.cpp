@@ -187,23 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
                     StuckCase{"TermDuringTheKeyWait", SIGTERM, true, "Hit any key to return to system", 0ms}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// A shell with job control runs `program` as its foreground job, then,
-// once the job stopped, `then`; program.pid holds the program's pid.
-std::vector<std::string> UnderJobControl(const std::string& redirect, const std::string& then,
-                                         const std::vector<std::string>& program) {
-  std::vector<std::string> argv = {
-      "sh", "-c", "set -m; sh -c 'echo $$ > program.pid; exec \"$@\" " + redirect + "' sh \"$@\"; " + then, "sh"};
-  argv.insert(argv.end(), program.begin(), program.end());
-  return argv;
-}
-
 TEST(UnderJobControl, ARedirectedRunContinuedInTheBackgroundShowsTheCursorAgainAtItsEnd) {
   ScratchDirectory directory;
   TerminalOptions options;
   options.workDirectory = directory.Path();
-  TmuxTerminal terminal(UnderJobControl("> /dev/null", "stty sane; bg > /dev/null; wait",
-                                        ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday)),
-                        options);
+  TmuxTerminal terminal(
+      program_tests::UnderJobControl("bg > /dev/null; wait", ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday),
+                                     "> /dev/null"),
+      options);
   const int pid = testing_support::WaitForPidFile(directory.File("program.pid"));
   ASSERT_GT(pid, 0);
   // The display of a redirected run is only cleared, its cursor hidden.

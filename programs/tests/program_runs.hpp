@@ -94,6 +94,20 @@ using testing_support::ReadBytes;
 using testing_support::ScratchDirectory;
 using testing_support::WriteBytes;
 
+// A shell with job control that runs the program as its foreground job
+// (its standard output redirected by `redirect`, if given) and, once the job
+// has stopped, runs `then` (the program's process id is in program.pid).
+// Like an interactive shell, it takes the terminal back with its own
+// settings first.
+inline std::vector<std::string> UnderJobControl(const std::string& then, const std::vector<std::string>& program,
+                                                const std::string& redirect = "") {
+  std::vector<std::string> argv = {
+      "sh", "-c", "set -m; sh -c 'echo $$ > program.pid; exec \"$@\" " + redirect + "' sh \"$@\"; stty sane; " + then,
+      "sh"};
+  argv.insert(argv.end(), program.begin(), program.end());
+  return argv;
+}
+
 // Runs the program in its own session, with no controlling terminal (as
 // under cron), standard input from /dev/null and standard output into a
 // file; the program's process id goes to "program.pid" in the directory.

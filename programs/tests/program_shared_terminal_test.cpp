@@ -51,16 +51,7 @@ struct VorlidanRun {
   std::unique_ptr<TmuxTerminal> terminal;
 };
 
-// A shell with job control that runs the program as its foreground job and,
-// once the job has stopped, runs `then` (the program's process id is in
-// program.pid). Like an interactive shell, it takes the terminal back with
-// its own settings first.
-std::vector<std::string> UnderJobControl(const std::string& then, const std::vector<std::string>& program) {
-  std::vector<std::string> argv = {
-      "sh", "-c", "set -m; sh -c 'echo $$ > program.pid; exec \"$@\"' sh \"$@\"; stty sane; " + then, "sh"};
-  argv.insert(argv.end(), program.begin(), program.end());
-  return argv;
-}
+using program_tests::UnderJobControl;
 
 bool WaitForState(int pid, bool wantForeground, char wantState, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
