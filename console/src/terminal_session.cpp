@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,8 +21,9 @@ namespace {
 // The program's one piece of state shared with signal handlers: what the
 // handlers read and set, in plain static storage.
 struct SignalSafeTerminalState {
-  int terminal = -1;  // whose settings are changed
-  int display = -1;   // where an emergency end shows the cursor again
+  int terminal = -1;    // whose settings are changed
+  int display = -1;     // where an emergency end shows the cursor again
+  int displayOwn = -1;  // the same terminal through a non-blocking descriptor of the program's own, or -1
   // The display is drawn on only in the terminal's foreground (a
   // redirected run's controlling terminal): from the background an end
   // shows the cursor and moves nothing.
@@ -144,31 +146,76 @@ void RestoreSettings() noexcept {
 // Writes what the display takes within kEndWriteMilliseconds, and gives up
 // on the rest: a terminal that stopped listening (a frozen link, a full
 // pseudo-terminal) must not keep a signal from ending the program. The
-// descriptor is non-blocking only meanwhile. Async-signal-safe.
-void WriteWithinBound(int fd, const char* bytes, std::size_t length) noexcept {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)) {
-    return;
-  }
+// write goes through the program's own non-blocking descriptor on the
+// display, so that no flag of a description shared with others (the shell,
+// a second program on the same terminal) is ever changed or relied on.
+// Without one, each byte is written only once poll says the display takes
+// output, never waiting past the bound. Async-signal-safe.
+void WriteWithinBound(const char* bytes, std::size_t length) noexcept {
+  const bool own = state.displayOwn >= 0;
+  const int fd = own ? state.displayOwn : state.display;
   const std::int64_t end = MonotonicMilliseconds() + kEndWriteMilliseconds;
   while (length > 0) {
-    const auto written = ::write(fd, bytes, length);
+    const std::int64_t left = end - MonotonicMilliseconds();
+    if (left <= 0) {
+      return;
+    }
+    if (!own) {
+      pollfd output{fd, POLLOUT, 0};
+      const int ready = ::poll(&output, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) {
+        continue;
+      }
+      if (ready <= 0 || (output.revents & POLLOUT) == 0) {
+        return;  // not ready within the bound, or the display is gone
+      }
+    }
+    const auto written = ::write(fd, bytes, own ? length : 1);
     const int error = written < 0 ? errno : 0;
     if (written > 0) {
       bytes += written;
       length -= static_cast<std::size_t>(written);
       continue;
     }
-    const std::int64_t left = end - MonotonicMilliseconds();
-    if (written == 0 || (error != EAGAIN && error != EWOULDBLOCK && error != EINTR) || left <= 0) {
-      break;
+    if (written == 0 || (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)) {
+      return;
     }
-    pollfd output{fd, POLLOUT, 0};
-    (void)::poll(&output, 1, static_cast<int>(left));
+    if (own) {
+      pollfd output{fd, POLLOUT, 0};
+      (void)::poll(&output, 1, static_cast<int>(left));
+    }
   }
-  if ((flags & O_NONBLOCK) == 0) {
-    (void)::fcntl(fd, F_SETFL, flags);
+}
+
+// A descriptor of the program's own on the display, non-blocking from the
+// start: the same terminal reopened (a new open file description), so that
+// its flags are the program's alone. -1 where it cannot be reopened.
+int OpenOwnDisplay(int fd) noexcept {
+  if (fd < 0) {
+    return -1;
   }
+  char path[32] = "/proc/self/fd/";
+  std::size_t length = sizeof "/proc/self/fd/" - 1;
+  length += WriteDecimal(static_cast<unsigned>(fd), path + length);
+  path[length] = '\0';
+  constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int own = ::open(path, kFlags);
+  if (own < 0) {
+    char name[256];
+    if (::ttyname_r(fd, name, sizeof name) == 0) {
+      own = ::open(name, kFlags);
+    }
+  }
+  // Only the very terminal that fd refers to, nothing that a name now
+  // stands for instead.
+  struct stat shown = {};
+  struct stat reopened = {};
+  if (own >= 0 && (::fstat(fd, &shown) != 0 || ::fstat(own, &reopened) != 0 || shown.st_rdev != reopened.st_rdev ||
+                   !S_ISCHR(reopened.st_mode))) {
+    ::close(own);
+    own = -1;
+  }
+  return own;
 }
 
 // The cursor shown again where the layer's cursor stands; from the
@@ -192,7 +239,7 @@ void ShowCursor() noexcept {
   for (const char c : {'?', '2', '5', 'h'}) {
     sequence[length++] = c;
   }
-  WriteWithinBound(state.display, sequence, length);
+  WriteWithinBound(sequence, length);
   state.cursorHidden = 0;
 }
 
@@ -313,6 +360,10 @@ void Begin(int terminalFd, int displayFd, bool displayInForegroundOnly) noexcept
   state.terminal = terminalFd;
   state.display = displayFd;
   state.displayInForegroundOnly = displayInForegroundOnly;
+  if (state.displayOwn >= 0) {
+    ::close(state.displayOwn);
+  }
+  state.displayOwn = OpenOwnDisplay(displayFd);
   InstallSignalHandlers();
   (void)EnterRawMode();
 }
@@ -357,6 +408,12 @@ void End() noexcept {
     RestoreSettings();
     return 0;
   });
+  // Nothing is written at a signal after a normal end (the cursor is shown).
+  if (state.displayOwn >= 0) {
+    const int own = state.displayOwn;
+    state.displayOwn = -1;
+    ::close(own);
+  }
 }
 
 void EndAtOnce() noexcept {

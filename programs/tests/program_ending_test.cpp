@@ -35,8 +35,11 @@ using testing_support::TmuxTerminal;
 
 const std::string kKeyWait = "Hit any key to return to system";
 
-// The program on a pseudo-terminal of its own (its controlling terminal)
-// whose other end this test reads only as long as it likes.
+// The program on a pseudo-terminal of its own (its controlling terminal, in
+// a session of its own) whose other end this test reads only as long as it
+// likes. Its standard input, output and error are one open description of
+// the terminal that this test holds too, as a shell shares its own with
+// the programs it starts: what a run leaves on it, the next program meets.
 class PseudoTerminalRun {
  public:
   PseudoTerminalRun(const std::vector<std::string>& argv, const std::string& directory) {
@@ -47,6 +50,8 @@ class PseudoTerminalRun {
     slaveName_ = ::ptsname(master_);
     winsize size{25, 80, 0, 0};
     ::ioctl(master_, TIOCSWINSZ, &size);
+    shared_ = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(shared_, 0);
     std::vector<char*> words;
     for (const auto& word : argv) {
       words.push_back(const_cast<char*>(word.c_str()));
@@ -55,12 +60,11 @@ class PseudoTerminalRun {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setsid();
-      const int slave = ::open(slaveName_.c_str(), O_RDWR);
-      if (slave < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0 || ::chdir(directory.c_str()) != 0) {
+      if (::ioctl(shared_, TIOCSCTTY, 0) != 0 || ::chdir(directory.c_str()) != 0) {
         ::_exit(127);
       }
       for (int fd = 0; fd <= 2; ++fd) {
-        ::dup2(slave, fd);
+        ::dup2(shared_, fd);
       }
       ::setenv("TERM", "xterm", 1);
       ::execvp(words[0], words.data());
@@ -71,16 +75,27 @@ class PseudoTerminalRun {
   PseudoTerminalRun& operator=(const PseudoTerminalRun&) = delete;
   ~PseudoTerminalRun() {
     if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
+      ::kill(-pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
+    ::close(shared_);
     ::close(master_);
   }
 
-  // Reads what the program sends until `text` has come.
-  bool ReadUntil(const std::string& text, std::chrono::milliseconds timeout) {
+  // The flags of the description that the run shared with this test.
+  [[nodiscard]] int SharedFlags() const { return ::fcntl(shared_, F_GETFL); }
+
+  // Reads what the program sends until `text` has come (`times` times).
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds timeout, int times = 1) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (received_.find(text) == std::string::npos) {
+    const auto count = [&] {
+      int found = 0;
+      for (auto at = received_.find(text); at != std::string::npos; at = received_.find(text, at + 1)) {
+        ++found;
+      }
+      return found;
+    };
+    while (count() < times) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
@@ -105,19 +120,36 @@ class PseudoTerminalRun {
     const int writer = ::open(slaveName_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     const std::string block(4096, 'x');
-    while (::write(writer, block.data(), block.size()) > 0) {
+    // Full once it has taken nothing more for a while: the terminal moves
+    // what it holds between its buffers a little later.
+    for (;;) {
+      while (::write(writer, block.data(), block.size()) > 0) {
+      }
+      pollfd output{writer, POLLOUT, 0};
+      if (::poll(&output, 1, 200) == 0) {
+        break;
+      }
     }
     ::close(writer);
   }
 
-  // Sends the signal and waits for the end, at most `timeout`; the seconds
-  // it took, or a negative number when the program was still there.
-  double EndBy(int signalNumber, std::chrono::seconds timeout) {
+  // Sends the signal (to the run's whole process group with `group`) and
+  // waits for the end of the process started and of `others`, at most
+  // `timeout`; the seconds it took, or a negative number when one of them
+  // was still there.
+  double EndBy(int signalNumber, std::chrono::seconds timeout, bool group = false,
+               const std::vector<int>& others = {}) {
     const auto start = std::chrono::steady_clock::now();
-    ::kill(pid_, signalNumber);
+    ::kill(group ? -pid_ : pid_, signalNumber);
     while (std::chrono::steady_clock::now() - start < timeout) {
-      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+      if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
         ended_ = true;
+      }
+      bool othersEnded = true;
+      for (const int other : others) {
+        othersEnded = othersEnded && !testing_support::Running(other);
+      }
+      if (ended_ && othersEnded) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       }
       std::this_thread::sleep_for(5ms);
@@ -125,7 +157,11 @@ class PseudoTerminalRun {
     return -1;
   }
 
+  // Kills what is left of the run's process group.
+  void Kill() const { ::kill(-pid_, SIGKILL); }
+
   [[nodiscard]] int Status() const { return status_; }
+  [[nodiscard]] pid_t Pid() const { return pid_; }
 
   // The terminal's settings as the next program on it finds them.
   [[nodiscard]] termios Settings() const {
@@ -138,6 +174,7 @@ class PseudoTerminalRun {
 
  private:
   int master_ = -1;
+  int shared_ = -1;
   std::string slaveName_;
   pid_t pid_ = -1;
   bool ended_ = false;
@@ -153,7 +190,22 @@ struct StuckCase {
   // How long after that the signal comes: past the first pause, the program
   // itself is then blocked writing the next screen.
   std::chrono::milliseconds signalAfter;
+  // SIGKILL once the signal's end has restored the settings, while it is
+  // still trying to show the cursor.
+  bool killedWhileEnding = false;
 };
+
+// Waits until the terminal's settings are a normal terminal's again.
+bool WaitForRestoredSettings(const PseudoTerminalRun& run, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while ((run.Settings().c_lflag & ECHO) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
 
 class OnATerminalThatStoppedListening : public testing::TestWithParam<StuckCase> {};
 
@@ -167,12 +219,21 @@ TEST_P(OnATerminalThatStoppedListening, AnEndingSignalEndsTheRunAtOnceByThatSign
   ASSERT_TRUE(run.ReadUntil(c.listenUntil, 20s));
   run.StopListening();
   std::this_thread::sleep_for(c.signalAfter);
-  const double seconds = run.EndBy(c.signalNumber, 5s);
+  const int flagsBefore = run.SharedFlags();
+  int endingSignal = c.signalNumber;
+  if (c.killedWhileEnding) {
+    ::kill(run.Pid(), c.signalNumber);
+    ASSERT_TRUE(WaitForRestoredSettings(run, 5s)) << "the signal's end restored nothing";
+    endingSignal = SIGKILL;
+  }
+  const double seconds = run.EndBy(endingSignal, 5s);
   ASSERT_GE(seconds, 0) << "still running 5 s after the signal";
   std::cout << "ended " << seconds << " s after the signal\n";
   EXPECT_LT(seconds, 1.0);
   ASSERT_TRUE(WIFSIGNALED(run.Status())) << "status " << run.Status();
-  EXPECT_EQ(WTERMSIG(run.Status()), c.signalNumber);
+  EXPECT_EQ(WTERMSIG(run.Status()), endingSignal);
+  EXPECT_EQ(run.SharedFlags(), flagsBefore) << "the flags of the description shared with the shell changed";
+  EXPECT_EQ(run.SharedFlags() & O_NONBLOCK, 0) << "the shell's description was left non-blocking";
   const termios settings = run.Settings();
   EXPECT_NE(settings.c_lflag & ECHO, 0U) << "echo left off";
   EXPECT_NE(settings.c_lflag & ICANON, 0U) << "line editing left off";
@@ -184,8 +245,64 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StuckCase{"TermDuringAPause", SIGTERM, false, "(c) daytrigger developers", 0ms},
                     StuckCase{"HangupDuringAPause", SIGHUP, false, "(c) daytrigger developers", 0ms},
                     StuckCase{"TermDuringARender", SIGTERM, false, "(c) daytrigger developers", 7s},
-                    StuckCase{"TermDuringTheKeyWait", SIGTERM, true, "Hit any key to return to system", 0ms}),
+                    StuckCase{"TermDuringTheKeyWait", SIGTERM, true, "Hit any key to return to system", 0ms},
+                    StuckCase{"KilledWhileEndingByTerm", SIGTERM, false, "(c) daytrigger developers", 0ms, true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Two runs on one terminal, as `vorlidan & exec bexmundo` makes them: the
+// same open description as their standard output, which either could
+// change under the other. Whoever runs them, an ending signal to both on a
+// terminal that stopped listening ends both at once, every time, and
+// leaves the description's flags as they were.
+class TwoRunsOnAStuckTerminal : public testing::TestWithParam<bool> {};
+
+TEST_P(TwoRunsOnAStuckTerminal, BothEndAtOnceOnTermAndLeaveTheSharedDescriptionAsItWas) {
+  const bool unprivileged = GetParam();
+  if (unprivileged && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can run the programs as another user";
+  }
+  std::vector<std::string> asRunner;
+  if (unprivileged) {
+    // nobody, who may not open the terminal anew: only the descriptors
+    // handed over reach it.
+    asRunner = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const auto command = [&](const program_tests::Program& program, const std::string& variable) {
+    std::string words;
+    auto argv = asRunner;
+    const auto run = ProgramArgv(program, {variable + "=FRIDAY"}, kFriday);
+    argv.insert(argv.end(), run.begin(), run.end());
+    for (const auto& word : argv) {
+      words += " " + testing_support::ShellQuote(word);
+    }
+    return words;
+  };
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    ScratchDirectory directory;
+    PseudoTerminalRun run({"sh", "-c",
+                           command(kVorlidan, "MAILDAY1") + " & echo $! > first.pid; exec" +
+                               command(program_tests::kBexmundo, "PACKDAY1")},
+                          directory.Path());
+    const int first = testing_support::WaitForPidFile(directory.File("first.pid"));
+    ASSERT_GT(first, 0);
+    // Both have drawn their first screen (one write each): two credit lines.
+    ASSERT_TRUE(run.ReadUntil(program_tests::kCreditLine, 20s, 2));
+    const int flagsBefore = run.SharedFlags();
+    run.StopListening();
+    const double seconds = run.EndBy(SIGTERM, 3s, true, {first});
+    if (seconds < 0) {
+      run.Kill();
+    }
+    ASSERT_GE(seconds, 0) << "a run was still there 3 s after SIGTERM";
+    std::cout << "both ended " << seconds << " s after SIGTERM\n";
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(run.SharedFlags(), flagsBefore) << "the shared description's flags changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, TwoRunsOnAStuckTerminal, testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "AsAnotherUser" : "AsTheTerminalsUser"; });
 
 TEST(UnderJobControl, ARedirectedRunContinuedInTheBackgroundShowsTheCursorAgainAtItsEnd) {
   ScratchDirectory directory;
