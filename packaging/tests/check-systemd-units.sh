@@ -41,8 +41,8 @@ rm -rf "$root"
 mkdir -p "$root"
 tar -C "$root" -xf "$tarball"
 cp "$packages"/daytrigger_*.deb "$root/root/"
-cp "$source_dir/packaging/tests/systemd-units-cases.sh" "$source_dir/packaging/systemd/daytrigger-setuid-job.conf" \
-  "$root/root/"
+cp "$source_dir/packaging/tests/systemd-units-cases.sh" "$source_dir/packaging/tests/settings-cases.sh" \
+  "$source_dir/packaging/systemd/daytrigger-setuid-job.conf" "$root/root/"
 chroot "$root" sh -c 'apt-get install -y -q /root/daytrigger_*.deb' > "$work/apt.log" 2>&1 || {
   tail -n 20 "$work/apt.log"
   fail "apt-get install of the packages"

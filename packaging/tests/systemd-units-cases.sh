@@ -17,7 +17,13 @@ pass() {
 }
 today="$(LC_ALL=C date +%A)"
 if [ "$today" = Monday ]; then other=Tuesday; else other=Monday; fi
-settings() { printf '%s\n' "$@" > /etc/default/daytrigger; }
+# The settings file as an operator writes it: sh assignments, each value
+# in single quotes.
+settings() {
+  for assignment; do
+    printf "%s='%s'\n" "${assignment%%=*}" "$(printf '%s' "${assignment#*=}" | sed "s/'/'\\\\''/g")"
+  done > /etc/default/daytrigger
+}
 mail_state=/var/lib/private/daytrigger-mail
 pack_state=/var/lib/private/daytrigger-pack
 lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
@@ -70,14 +76,32 @@ journalctl -u daytrigger-mail.service --since "$since" -o cat |
 rmdir "$mail_state/MAILGET.TXT"
 pass "a directory in the way: the unit failed ($result), the report is in the journal, no job"
 
-# The settings file is read as it stands (a % is the job's), and what the
-# job makes has ordinary permissions.
+# The settings file is read as sh reads it, as under cron: each line of
+# the table reaches the job as it does there.
+. /root/settings-cases.sh
+mkdir /tmp/settings-cases
+count="$(split_settings_cases /tmp/settings-cases "$today" "$other")"
+for n in $(seq "$count"); do
+  cp "/tmp/settings-cases/$n.settings" /etc/default/daytrigger
+  rm -f "$mail_state/out"
+  systemctl start daytrigger-mail.service 2> /dev/null || fail "settings, $(cat "/tmp/settings-cases/$n.name"): the unit failed"
+  if [ -e "/tmp/settings-cases/$n.none" ]; then
+    [ ! -e "$mail_state/out" ] || fail "settings, $(cat "/tmp/settings-cases/$n.name"): the job ran"
+  else
+    cmp -s "$mail_state/out" "/tmp/settings-cases/$n.out" ||
+      fail "settings, $(cat "/tmp/settings-cases/$n.name"): the job wrote $(cat "$mail_state/out" 2> /dev/null)"
+  fi
+done
+pass "the settings file under the booted system manager: $count cases read as sh reads them"
+
+# A % in the file is the job's, and what the job makes has ordinary
+# permissions.
 settings "MAILDAY1=$today" "MAIL_JOB=date +%T > /var/lib/daytrigger-mail/time"
 systemctl start daytrigger-mail.service || fail "the job with a % failed"
 grep -qx '[0-2][0-9]:[0-5][0-9]:[0-6][0-9]' "$mail_state/time" ||
   fail "date +%T wrote $(cat "$mail_state/time" 2> /dev/null)"
 [ "$(stat -c %a "$mail_state/time")" = 644 ] || fail "the job's file is mode $(stat -c %a "$mail_state/time")"
-pass "MAIL_JOB=date +%T gave $(cat "$mail_state/time"), a file of mode 644"
+pass "MAIL_JOB='date +%T' gave $(cat "$mail_state/time"), a file of mode 644"
 
 # What ordinary jobs do gets through the confinement: each step appends
 # its name once it worked. A system call that the filter refuses fails
@@ -206,16 +230,18 @@ wait "$first"
 [ "$(cat /tmp/first/status)" = 0 ] && [ "$(cat /tmp/second/status)" = 0 ] ||
   fail "two runs at once: statuses $(cat /tmp/first/status /tmp/first/stderr /tmp/second/status /tmp/second/stderr)"
 [ "$(tr '\n' ' ' < /tmp/two-runs)" = "start end start end " ] || fail "two runs at once: $(tr '\n' ' ' < /tmp/two-runs)"
-# One that waits longer than it may gives up and runs nothing.
-flock /srv/two sleep 5 &
-holder=$!
-sleep 0.5
+# One that waits longer than it may for a run whose job goes on gives up
+# and runs nothing.
+job=': > /srv/two/started; while [ ! -e /srv/two/stop ]; do sleep 0.1; done'
+into=/tmp/first as_runner /srv/two "$today" &
+first=$!
+while [ ! -e /srv/two/started ]; do sleep 0.1; done
 as_runner /srv/two "$today" DAYTRIGGER_LOCK_WAIT=1
-[ "$(cat /tmp/status)" = 4 ] && grep -q 'did not end within 1 s' /tmp/stderr ||
+: > /srv/two/stop
+wait "$first"
+[ "$(cat /tmp/status)" = 4 ] && grep -q 'is still held by process [0-9]* (.*run-if-due mail mail-if-due.sh) after 1 s' /tmp/stderr ||
   fail "a run kept waiting: status $(cat /tmp/status), $(cat /tmp/stderr)"
-kill "$holder" 2> /dev/null
-wait "$holder" 2> /dev/null
-pass "two runs in one directory ran one after the other; a run that waited past DAYTRIGGER_LOCK_WAIT gave up (4)"
+pass "two runs in one directory ran one after the other; a run that waited past DAYTRIGGER_LOCK_WAIT gave up (4), naming the run it waited for"
 
 # Removal stops the timers; purge leaves no unit, link or state behind.
 apt-get remove -y -q daytrigger > /dev/null 2>&1 || fail "apt-get remove"

@@ -1,0 +1,257 @@
+#!/bin/sh
+# The job scripts as installed, run as cron runs them (a bare environment,
+# the pauses on a clock ten times faster) against what operators and other
+# local users do to them: bad lock waits, odd directory names, a directory
+# that cannot be read, a program ended by a signal, the settings file's
+# lines, and, as root, a second user who holds a lock, plants a lock file
+# or links a file of the runner's under the trigger file's name. As root
+# the runner is an unprivileged user too, and the other user another one.
+# Exits with the number of failed cases.
+#
+#   check-job-scripts.sh BUILD_DIR FAKETIME_LIBRARY
+set -u
+build="$1" faketime_library="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/settings-cases.sh"
+scratch="$(mktemp -d)"
+holders=""
+cleanup() {
+  for holder in $holders; do kill "$holder" 2> /dev/null; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+chmod 755 "$scratch"
+cmake --install "$build" --prefix "$scratch/prefix" --component programs > /dev/null || {
+  echo "FAIL: cmake --install"
+  exit 1
+}
+chmod -R a+rX "$scratch/prefix"
+script="$scratch/prefix/libexec/daytrigger/mail-if-due.sh"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# A case says what it showed only when none of its checks failed.
+passed_before=0
+pass() {
+  [ "$failures" -eq "$passed_before" ] && echo "ok: $*"
+  passed_before=$failures
+}
+
+# The runner, and the second user where there can be one.
+if [ "$(id -u)" -eq 0 ]; then
+  runner=64101 other=64102
+  as() {
+    user="$1"
+    shift
+    setpriv --reuid="$user" --regid="$user" --clear-groups "$@"
+  }
+else
+  runner="$(id -u)" other=""
+  as() {
+    shift
+    "$@"
+  }
+fi
+# Directories of the runner's own, modes as given, whatever the umask.
+runner_dir() {  # PATH MODE
+  mkdir -p "$1"
+  chown "$runner" "$1" 2> /dev/null
+  chmod "$2" "$1"
+}
+
+# On a Friday, a chosen day unless the case says otherwise.
+today=Friday other_day=Monday
+# Runs the installed script as cron would, as the runner: in DIRECTORY,
+# with VAR=VALUE entries (after MAILDAY1=Friday and the job `echo ran >
+# ran`, which they may override) and then the script's own ARGS after --.
+# Leaves the status in $status and $scratch/status, standard error in
+# $scratch/err.
+run() {
+  directory="$1"
+  shift
+  case " $* " in *" -- "*) ;; *) set -- "$@" -- ;; esac
+  seen=""
+  for word; do
+    shift
+    if [ "$word" = -- ] && [ -z "$seen" ]; then
+      seen=1
+      # shellcheck disable=SC2016
+      set -- "$@" sh -c 'cd "$1" && shift && exec "$@"' sh "$directory" "$script"
+    else
+      set -- "$@" "$word"
+    fi
+  done
+  status=0
+  as "$runner" env -i PATH=/usr/bin:/bin HOME="$directory" SHELL=/bin/sh LOGNAME=cron \
+    LD_PRELOAD="$faketime_library" FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 \
+    MAILDAY1="$today" "MAIL_JOB=echo ran > ran" "$@" < /dev/null > "$scratch/out" 2> "$scratch/err" || status=$?
+  echo "$status" > "$scratch/status"
+}
+# Holds flock on PATH (-s: shared) as USER until killed, in a process of
+# its own whose pid is in $! and that is gone once killed.
+hold_lock() {  # USER PATH [-s]
+  as "$1" sh -c 'exec 8< "$1" && flock $2 8 && exec sleep 60' sh "$2" "${3:--x}" &
+  holders="$holders $!"
+  until awk -v inode="$(stat -c %i "$2")" '$2 == "FLOCK" && $6 ~ (":" inode "$") { found = 1 } END { exit !found }' \
+    /proc/locks; do
+    sleep 0.05
+  done
+}
+expect() {  # STATUS JOB_RAN_IN ERROR_TEXT WHAT
+  [ "$status" = "$1" ] || fail "$4: status $status, not $1: $(cat "$scratch/err")"
+  if [ "$2" = no ]; then
+    [ ! -e "$3/ran" ] || fail "$4: the job ran"
+  else
+    [ -e "$2/ran" ] || fail "$4: the job did not run: $(cat "$scratch/err")"
+  fi
+}
+said() {  # TEXT WHAT
+  grep -qF -- "$1" "$scratch/err" || fail "$2: standard error does not say \"$1\": $(cat "$scratch/err")"
+}
+
+# DAYTRIGGER_LOCK_WAIT: a whole number of seconds, or the job is not run.
+runner_dir "$scratch/wait" 755
+for wait in 5s abc -1 inf nan 1e400 12345678901234567890 ' 5' 0x10; do
+  run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
+  expect 2 no "$scratch/wait" "DAYTRIGGER_LOCK_WAIT='$wait'"
+  said "DAYTRIGGER_LOCK_WAIT must be a whole number of seconds" "DAYTRIGGER_LOCK_WAIT='$wait'"
+  said "'$wait'" "DAYTRIGGER_LOCK_WAIT='$wait'"
+done
+for wait in 0 010 999999999; do
+  run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
+  expect 0 "$scratch/wait" "" "DAYTRIGGER_LOCK_WAIT=$wait"
+  rm -f "$scratch/wait/ran"
+done
+pass "DAYTRIGGER_LOCK_WAIT: each bad value refused (2, named, no job); 0, 010 and 999999999 taken"
+
+# Every directory name is a directory's name, whatever CDPATH says.
+runner_dir "$scratch/names" 755
+for name in -P - -x 'a b' '*' "it's"; do
+  runner_dir "$scratch/names/$name" 755
+  run "$scratch/names" "MAIL_DIR=$name" CDPATH=/ "MAIL_JOB=pwd > ran"
+  expect 0 "$scratch/names/$name" "" "MAIL_DIR='$name'"
+  [ "$(cat "$scratch/names/$name/ran" 2> /dev/null)" = "$scratch/names/$name" ] ||
+    fail "MAIL_DIR='$name': the job ran in $(cat "$scratch/names/$name/ran" 2> /dev/null)"
+done
+pass "MAIL_DIR -P, -, -x, 'a b', '*' and \"it's\": the job ran in that directory each time, CDPATH ignored"
+
+# A directory that can be entered and written but not read works; one
+# that is not there gets the script's own word.
+runner_dir "$scratch/unreadable" 300
+run "$scratch" "MAIL_DIR=$scratch/unreadable"
+expect 0 "$scratch/unreadable" "" "a directory of mode 0300"
+run "$scratch" "MAIL_DIR=$scratch/nonexistent"
+expect 1 no "$scratch" "a missing directory"
+said "mail-if-due.sh: cannot enter the directory $scratch/nonexistent: there is no such directory" "a missing directory"
+pass "a directory of mode 0300: the job ran; a missing one: status 1 with the script's message"
+
+# A program ended by a signal is said to be, and no job runs.
+cat > "$scratch/killed" << 'END'
+#!/bin/sh
+kill -TERM $$
+END
+chmod 755 "$scratch/killed"
+runner_dir "$scratch/signal" 755
+run "$scratch/signal" "VORLIDAN=$scratch/killed"
+expect 3 no "$scratch/signal" "a program ended by SIGTERM"
+said "vorlidan was ended by signal 15" "a program ended by SIGTERM"
+pass "a program ended by SIGTERM: status 3, \"vorlidan was ended by signal 15\", no job"
+
+# Another run whose job goes on holds the lock: the waiting run names it
+# and gives up with a true word.
+runner_dir "$scratch/held" 755
+run "$scratch/held" "MAIL_JOB=: > started; while [ ! -e stop ]; do sleep 0.05; done" &
+first_run=$!
+until [ -e "$scratch/held/started" ]; do sleep 0.05; done
+run "$scratch/held" DAYTRIGGER_LOCK_WAIT=1
+: > "$scratch/held/stop"
+wait "$first_run"
+expect 4 no "$scratch/held" "a lock held by another run"
+said "waiting up to 1 s for the lock of $scratch/held, held by process" "a lock held by another run"
+said "run-if-due mail mail-if-due.sh) after 1 s; the mail transfer is not run" "a lock held by another run"
+pass "a lock held by another run: the wait and the giving up name that run (4, no job)"
+
+# The settings file, read as sh reads it.
+mkdir "$scratch/settings-cases"
+count="$(split_settings_cases "$scratch/settings-cases" "$today" "$other_day")"
+for n in $(seq "$count"); do
+  case_name="$(cat "$scratch/settings-cases/$n.name")"
+  dir="$scratch/settings/$n"
+  runner_dir "$dir" 755
+  cp "$scratch/settings-cases/$n.settings" "$dir/settings"
+  chown "$runner" "$dir/settings" 2> /dev/null
+  chmod 644 "$dir/settings"
+  # The file alone sets the days and the job.
+  run "$dir" MAILDAY1= MAIL_JOB= -- --settings "$dir/settings"
+  if [ -e "$scratch/settings-cases/$n.none" ]; then
+    [ "$status" = 0 ] && [ ! -e "$dir/out" ] || fail "settings, $case_name: status $status, out: $(cat "$dir/out" 2> /dev/null)"
+  else
+    cmp -s "$dir/out" "$scratch/settings-cases/$n.out" && [ "$status" = 0 ] ||
+      fail "settings, $case_name: status $status, the job wrote: $(cat "$dir/out" 2> /dev/null) $(cat "$scratch/err")"
+  fi
+done
+pass "the settings file under cron's environment: $count cases read as sh reads them"
+runner_dir "$scratch/settings/bad" 755
+printf 'MAIL_JOB=true\n' > "$scratch/settings/bad/group-writable"
+printf 'MAIL_JOB="unclosed\n' > "$scratch/settings/bad/broken"
+chown "$runner" "$scratch/settings/bad/group-writable" "$scratch/settings/bad/broken" 2> /dev/null
+chmod 664 "$scratch/settings/bad/group-writable"
+chmod 644 "$scratch/settings/bad/broken"
+for bad in group-writable:"writable by nobody else" broken:"is not valid sh" nonexistent:"cannot read the settings file"; do
+  run "$scratch/settings/bad" MAIL_JOB= -- --settings "$scratch/settings/bad/${bad%%:*}"
+  expect 2 no "$scratch/settings/bad" "a settings file ${bad%%:*}"
+  said "${bad#*:}" "a settings file ${bad%%:*}"
+done
+run "$scratch/settings/bad" -- --setting "$scratch/settings/bad/broken"
+expect 2 no "$scratch/settings/bad" "an unknown option"
+pass "a settings file writable by others, one that is not sh, one that is missing, and an unknown option: status 2, no job"
+
+if [ -z "$other" ]; then
+  echo "skipped: the cases of a second local user need root"
+  echo "$failures failed"
+  exit "$failures"
+fi
+
+# A user who may only read the directory holds flock on it, and cannot
+# even open the lock file: no run waits.
+runner_dir "$scratch/readable" 755
+run "$scratch/readable" "MAILDAY1=$other_day"
+as "$other" flock -s "$scratch/readable/.daytrigger.lock" true 2> /dev/null &&
+  fail "another user could lock the lock file"
+hold_lock "$other" "$scratch/readable" -s
+run "$scratch/readable" DAYTRIGGER_LOCK_WAIT=0
+expect 0 "$scratch/readable" "" "a reader holding flock on the directory"
+pass "a reader holding flock on the directory delays nothing, and cannot lock the lock file"
+
+# In a shared sticky directory another user plants a lock file, or links a
+# file of the runner's (one the other user may write) as the trigger file
+# while the program runs: no job either way.
+mkdir "$scratch/shared"
+chmod 1777 "$scratch/shared"
+as "$other" sh -c "umask 077; : > '$scratch/shared/.daytrigger.lock'"
+run "$scratch/shared" "MAILDAY1=$other_day"
+expect 4 no "$scratch/shared" "another user's lock file"
+said "the lock file .daytrigger.lock in $scratch/shared is not a file of" "another user's lock file"
+rm -f "$scratch/shared/.daytrigger.lock"
+runner_dir "$scratch/runners" 755
+as "$runner" sh -c "echo runner > '$scratch/runners/file' && chmod 666 '$scratch/runners/file'"
+cat > "$scratch/waits-for-a-link" << END
+#!/bin/sh
+: > '$scratch/shared/started'
+while [ ! -e '$scratch/shared/MAILGET.TXT' ]; do sleep 0.05; done
+END
+chmod 755 "$scratch/waits-for-a-link"
+run "$scratch/shared" "MAILDAY1=$other_day" "VORLIDAN=$scratch/waits-for-a-link" &
+linked_run=$!
+until [ -e "$scratch/shared/started" ]; do sleep 0.05; done
+as "$other" ln "$scratch/runners/file" "$scratch/shared/MAILGET.TXT" || fail "the other user could not make the link"
+wait "$linked_run"
+status="$(cat "$scratch/status")"
+expect 4 no "$scratch/shared" "a hard link planted during the run"
+said "the MAILGET.TXT in $scratch/shared was not made by vorlidan for this run" "a hard link planted during the run"
+pass "a shared sticky directory: another user's lock file, and a hard link to the runner's file planted during the run, each stopped the job"
+
+echo "$failures failed"
+exit "$failures"
