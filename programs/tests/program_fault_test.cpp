@@ -285,4 +285,33 @@ TEST(OutOfMemory, AtEveryAddressSpaceLimitEndsThroughTheReportOrFinishes) {
               reported, finished);
 }
 
+// Every second the clock can show has a weekday, also the one whose count
+// is -1 (the error value of time()), and the seconds around it.
+struct InstantCase {
+  const char* name;
+  const char* instant;  // UTC
+  const char* weekday;
+};
+
+class AtAnInstant : public testing::TestWithParam<InstantCase> {};
+
+TEST_P(AtAnInstant, TheRunShowsItsWeekdayAndTriggersOnIt) {
+  const auto& c = GetParam();
+  ScratchDirectory directory;
+  const std::string output = directory.File("out.txt");
+  const auto argv = ProgramArgv(kVorlidan, {"TZ=UTC", std::string("MAILDAY1=") + c.weekday}, c.instant, false,
+                                program_tests::Pauses::kFast);
+  EXPECT_EQ(program_tests::RunWithoutTerminal(argv, directory.Path(), output), 0);
+  const std::string text = ReadBytes(output);
+  EXPECT_NE(text.find(std::string("And today is ") + c.weekday + "\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" in module "), std::string::npos) << text;
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), program_tests::kMailTriggerLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheEpoch, AtAnInstant,
+                         testing::Values(InstantCase{"TwoSecondsBefore", "1969-12-31 23:59:58", "WEDNESDAY"},
+                                         InstantCase{"TheSecondNumberedMinusOne", "1969-12-31 23:59:59", "WEDNESDAY"},
+                                         InstantCase{"TheEpoch", "1970-01-01 00:00:00", "THURSDAY"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace

@@ -15,10 +15,13 @@ namespace daytrigger::trigger {
 
 std::string ProcessEnvironment::Lookup(std::string_view name) const { return LookupEnvironment(entries_, name); }
 
+// The system's clock through clock_gettime, whose failure is told apart
+// from every time it can return: time() gives -1 both for its error and
+// for the last second of 1969.
 std::optional<std::string> SystemLocalDate::Today() const {
-  time_t now = 0;
+  timespec now{};
   tm local{};
-  if (::time(&now) == static_cast<time_t>(-1) || ::localtime_r(&now, &local) == nullptr) {
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::localtime_r(&now.tv_sec, &local) == nullptr) {
     return std::nullopt;
   }
   return daytrigger::calendar::MDY2Date(static_cast<std::int16_t>(local.tm_mon + 1),
