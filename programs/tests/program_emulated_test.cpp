@@ -82,7 +82,7 @@ TEST_P(WholeRunInAnEmulator, ShowsTheModelOfTheSameRun) {
                         testing_support::ShellQuote(c.program->path) + " --";
   std::vector<std::string> entries = {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=@2026-12-25 10:00:00",
                                       "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0",
-                                      "LANG=C"};
+                                      "LANG=C", "TERM=xterm"};
   entries.insert(entries.end(), c.entries.begin(), c.entries.end());
   for (const auto& entry : entries) {
     command += " " + testing_support::ShellQuote(entry);
