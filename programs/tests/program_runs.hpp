@@ -48,12 +48,21 @@ inline std::vector<std::string> ProgramArgv(const Program& program, const std::v
                                             const std::string& date, bool withoutOverridingRights = false,
                                             Pauses pauses = Pauses::kReal) {
   // env's own options ("-u NAME") first; later entries override earlier ones.
-  std::vector<std::string> argv = {"env"};
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    if (entries[k] == "-u" && k + 1 < entries.size()) {
-      argv.insert(argv.end(), {entries[k], entries[k + 1]});
+  std::vector<std::string> unset;
+  std::vector<std::string> assignments;
+  bool nameToUnset = false;
+  for (const auto& entry : entries) {
+    if (nameToUnset) {
+      unset.insert(unset.end(), {"-u", entry});
+      nameToUnset = false;
+    } else if (entry == "-u") {
+      nameToUnset = true;
+    } else {
+      assignments.push_back(entry);
     }
   }
+  std::vector<std::string> argv = {"env"};
+  argv.insert(argv.end(), unset.begin(), unset.end());
   // libfaketime preloaded directly, so that the program's process is the
   // one started here; the local date starts at `date` and runs on.
   argv.insert(argv.end(), {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"});
@@ -62,13 +71,7 @@ inline std::vector<std::string> ProgramArgv(const Program& program, const std::v
   } else {
     argv.insert(argv.end(), {"FAKETIME=@" + date, "FAKETIME_DONT_FAKE_MONOTONIC=1"});
   }
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    if (entries[k] == "-u") {
-      ++k;
-    } else {
-      argv.push_back(entries[k]);
-    }
-  }
+  argv.insert(argv.end(), assignments.begin(), assignments.end());
   // Root ignores file permissions; without the capabilities that override
   // them a read-only file is read-only for root too.
   if (withoutOverridingRights && ::geteuid() == 0) {
