@@ -80,9 +80,12 @@ TEST_P(WholeRunInAnEmulator, ShowsTheModelOfTheSameRun) {
   std::string command = "cd " + testing_support::ShellQuote(work) + " && " + testing_support::ShellQuote(MEASURE_RUN) +
                         " --record " + testing_support::ShellQuote(directory.File("screen")) + " --input /dev/null " +
                         testing_support::ShellQuote(c.program->path) + " --";
-  std::vector<std::string> entries = {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=@2026-12-25 10:00:00",
-                                      "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0",
-                                      "LANG=C", "TERM=xterm"};
+  std::vector<std::string> entries = {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY,
+                                      "FAKETIME=@2026-12-25 10:00:00",
+                                      "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                                      "ASAN_OPTIONS=verify_asan_link_order=0",
+                                      "LANG=C",
+                                      "TERM=xterm"};
   entries.insert(entries.end(), c.entries.begin(), c.entries.end());
   for (const auto& entry : entries) {
     command += " " + testing_support::ShellQuote(entry);
