@@ -8,9 +8,9 @@
 # the runner is an unprivileged user too, and the other user another one.
 # Exits with the number of failed cases.
 #
-#   check-job-scripts.sh BUILD_DIR FAKETIME_LIBRARY
+#   check-job-scripts.sh BUILD_DIR FAKETIME_LIBRARY VERSION
 set -u
-build="$1" faketime_library="$2"
+build="$1" faketime_library="$2" version="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/settings-cases.sh"
 scratch="$(mktemp -d)"
@@ -110,6 +110,54 @@ expect() {  # STATUS JOB_RAN_IN ERROR_TEXT WHAT
 said() {  # TEXT WHAT
   grep -qF -- "$1" "$scratch/err" || fail "$2: standard error does not say \"$1\": $(cat "$scratch/err")"
 }
+
+# --help and --version say what they are asked and run nothing; the
+# options that --help lists are the manual page's.
+runner_dir "$scratch/asked" 755
+run "$scratch/asked" -- --help
+expect 0 no "$scratch/asked" "--help"
+grep -q "^Usage: mail-if-due.sh \[--settings FILE\] \[--dry-run\]\$" "$scratch/out" || fail "--help: $(cat "$scratch/out")"
+manual="$here/../../docs/man/daytrigger-jobs.8"
+help_options="$(sed -n 's/^  \(--[a-z-]*\).*/\1/p' "$scratch/out" | sort)"
+manual_options="$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$manual" | sed -n 's/^\.BI* \(\\-\\-[a-z\\-]*\).*/\1/p' |
+  sed 's/\\-/-/g; s/"//g' | sort)"
+[ -n "$help_options" ] && [ "$help_options" = "$manual_options" ] ||
+  fail "--help lists $(echo $help_options), the manual page $(echo $manual_options)"
+run "$scratch/asked" -- --version
+expect 0 no "$scratch/asked" "--version"
+[ "$(cat "$scratch/out")" = "mail-if-due.sh (daytrigger) $version" ] || fail "--version: $(cat "$scratch/out")"
+[ ! -e "$scratch/asked/.daytrigger.lock" ] || fail "--help or --version took the lock"
+pass "--help (its options those of daytrigger-jobs(8)) and --version ($version): status 0, nothing run"
+
+# What the run decided, in one line to the journal (standard error the
+# stream that JOURNAL_STREAM names, as systemd sets it) and to nobody else;
+# a dry run says it and runs nothing.
+runner_dir "$scratch/decided" 755
+journal() {  # DIRECTORY [VAR=VALUE...]: a run whose standard error is "the journal"
+  directory="$1"
+  shift
+  : > "$scratch/err"
+  run "$directory" "JOURNAL_STREAM=$(stat -c '%d:%i' "$scratch/err")" "$@"
+}
+journal "$scratch/decided"
+expect 0 "$scratch/decided" "" "a chosen day, to the journal"
+said "mail-if-due.sh: today is FRIDAY, a chosen day ($today): the mail transfer ran in $scratch/decided and succeeded" \
+  "a chosen day, to the journal"
+rm -f "$scratch/decided/ran"
+journal "$scratch/decided" "MAILDAY1=$other_day" MAILDAY2=sunday
+expect 0 no "$scratch/decided" "another day, to the journal"
+said "mail-if-due.sh: today is FRIDAY, not a chosen day ($other_day, sunday): the mail transfer is not due" \
+  "another day, to the journal"
+run "$scratch/decided" "MAILDAY1=$other_day"
+[ ! -s "$scratch/err" ] || fail "a run that decided with nobody reading said: $(cat "$scratch/err")"
+run "$scratch/decided" -- --dry-run
+expect 0 no "$scratch/decided" "a dry run on a chosen day"
+said "today is FRIDAY, a chosen day ($today): the mail transfer would run in $scratch/decided" "a dry run"
+[ ! -e "$scratch/decided/MAILGET.TXT" ] || fail "a dry run left MAILGET.TXT"
+run "$scratch/decided" MAILDAY1= -- --dry-run
+said "today is FRIDAY, not a chosen day (none set, so Monday and Thursday): the mail transfer is not due" \
+  "a dry run without days"
+pass "the decision in one line to the journal, on a chosen day and another; nothing said to cron; a dry run ran nothing"
 
 # DAYTRIGGER_LOCK_WAIT: a whole number of seconds, or the job is not run.
 runner_dir "$scratch/wait" 755

@@ -51,13 +51,21 @@ $job
 END
   service="daytrigger-$name.service"
   settings "$variable=$today" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
+  since="$(date '+%Y-%m-%d %H:%M:%S')"
   systemctl start "$service" || fail "$service failed on a chosen day: $(journalctl -u "$service" -o cat | tail -n 5)"
   [ "$(lines "$state/runs")" -eq 1 ] || fail "$service on a chosen day: $(lines "$state/runs") runs of the job"
   [ ! -e "$state/$file" ] || fail "$service left $file after the job"
+  due="$(journalctl -u "$service" --since "$since" -o cat | grep "^$name-if-due.sh: today is ")"
+  echo "$due" | grep -q ", a chosen day ($today): .* ran in /var/lib/daytrigger-$name and succeeded\$" ||
+    fail "$service on a chosen day: the journal says $due"
   settings "$variable=$other" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
+  since="$(date '+%Y-%m-%d %H:%M:%S')"
   systemctl start "$service" || fail "$service failed on another day"
   [ "$(lines "$state/runs")" -eq 1 ] || fail "$service ran the job on a day not chosen"
-  pass "$service: job run once on $today, not on $other"
+  not_due="$(journalctl -u "$service" --since "$since" -o cat | grep "^$name-if-due.sh: today is ")"
+  echo "$not_due" | grep -q ", not a chosen day ($other): .* is not due\$" ||
+    fail "$service on another day: the journal says $not_due"
+  pass "$service: job run once on $today, not on $other; the journal said \"$due\" and \"$not_due\""
 done
 
 # A directory in the way: the unit fails and its report is in the journal.
