@@ -71,7 +71,9 @@ today=Friday other_day=Monday
 run() {
   directory="$1"
   shift
-  case " $* " in *" -- "*) ;; *) set -- "$@" -- ;; esac
+  separated=""
+  for word; do [ "$word" = -- ] && separated=1; done
+  [ -n "$separated" ] || set -- "$@" --
   seen=""
   for word; do
     shift
@@ -158,6 +160,26 @@ run "$scratch/decided" MAILDAY1= -- --dry-run
 said "today is FRIDAY, not a chosen day (none set, so Monday and Thursday): the mail transfer is not due" \
   "a dry run without days"
 pass "the decision in one line to the journal, on a chosen day and another; nothing said to cron; a dry run ran nothing"
+
+# The README's crontab entry as written, as cron runs it (its assignments
+# in the environment, the command by sh): on a Friday it reaches the job,
+# which is not on this machine (status 127); on a Tuesday it runs nothing
+# and says nothing.
+readme="$here/../../README.md"
+crontab="$(sh "$here/../../docs/tests/readme-block.sh" "$readme" "A worked set-up, in the crontab")"
+entries="$(echo "$crontab" | grep '^[A-Z_0-9]*=')"
+command="$(echo "$crontab" | grep -v '^[A-Z_0-9]*=' | cut -d' ' -f6- |
+  sed "s|/usr/libexec/daytrigger/|$scratch/prefix/libexec/daytrigger/|")"
+[ -n "$entries" ] && [ "${command%% *}" = "$script" ] || fail "no crontab entry of mail-if-due.sh in the README: $crontab"
+runner_dir "$scratch/crontab" 755
+for day in "2026-12-25 06:15:00:127" "2026-12-22 06:15:00:0"; do
+  # shellcheck disable=SC2086
+  (IFS='
+' && run "$scratch/crontab" $entries "FAKETIME=@${day%:*} x10" -- $(echo "$command" | cut -s -d' ' -f2-))
+  status="$(cat "$scratch/status")"
+  [ "$status" = "${day##*:}" ] || fail "the README's crontab entry on ${day%:*}: status $status, $(cat "$scratch/err")"
+done
+pass "the README's crontab entry, as cron runs it: the job reached on a Friday (127: no fetch-mail here), nothing on a Tuesday"
 
 # DAYTRIGGER_LOCK_WAIT: a whole number of seconds, or the job is not run.
 runner_dir "$scratch/wait" 755

@@ -3,7 +3,8 @@
 # manager: a root of this machine's Debian release (made once with
 # mmdebstrap and kept in WORK_DIR) with the built packages installed by apt
 # is booted with systemd-nspawn, and the cases of systemd-units-cases.sh
-# run in it. Needs root; exits 77 (skipped) otherwise.
+# run in it. Needs root, a machine ID and the right to make a network
+# namespace; exits 77 (skipped), saying which is missing, otherwise.
 #
 #   check-systemd-units.sh root WORK_DIR                        makes the root
 #   check-systemd-units.sh boot WORK_DIR SOURCE_DIR PACKAGES_DIR  boots it
@@ -34,6 +35,17 @@ if [ "$mode" = root ]; then
   exit 0
 fi
 [ -f "$tarball" ] || fail "no $suite root: run check-systemd-units.sh root first"
+# What booting a container asks of this machine (a container itself may
+# not grant it): without it the test is skipped, and says why.
+[ -s /etc/machine-id ] || {
+  echo "SKIP: this machine has no machine ID (/etc/machine-id), which systemd-nspawn needs to boot a container"
+  exit 77
+}
+unshare --net ip link set lo up 2> /dev/null || {
+  echo "SKIP: this machine does not let root make a network namespace (as many containers do not);" \
+    "the booted container needs one"
+  exit 77
+}
 source_dir="$(cd "$3" && pwd)" packages="$(cd "$4" && pwd)"
 
 root="$work/root"
@@ -42,7 +54,8 @@ mkdir -p "$root"
 tar -C "$root" -xf "$tarball"
 cp "$packages"/daytrigger_*.deb "$root/root/"
 cp "$source_dir/packaging/tests/systemd-units-cases.sh" "$source_dir/packaging/tests/settings-cases.sh" \
-  "$source_dir/packaging/systemd/daytrigger-setuid-job.conf" "$root/root/"
+  "$source_dir/packaging/systemd/daytrigger-setuid-job.conf" "$source_dir/README.md" \
+  "$source_dir/docs/tests/readme-block.sh" "$root/root/"
 chroot "$root" sh -c 'apt-get install -y -q /root/daytrigger_*.deb' > "$work/apt.log" 2>&1 || {
   tail -n 20 "$work/apt.log"
   fail "apt-get install of the packages"

@@ -43,6 +43,28 @@ for timer in daytrigger-mail.timer daytrigger-pack.timer; do
 done
 pass "timers installed disabled; enabled, both listed: $(echo "$timers" | grep -c daytrigger) of 2"
 
+# The README's set-up for systemd, run as written (with a fetch-mail of
+# the test's own): the dry run and the service agree with today.
+cat > /usr/local/bin/fetch-mail << 'END'
+#!/bin/sh
+echo fetched > /var/lib/daytrigger-mail/fetched
+END
+chmod 755 /usr/local/bin/fetch-mail
+cp /etc/default/daytrigger /tmp/daytrigger.installed
+set_up="$(sh /root/readme-block.sh /root/README.md "A worked set-up for the mail transfer on Mondays and Fridays")"
+dry_run="$(sh -c "$set_up" 2>&1)" || fail "the README's set-up failed: $dry_run"
+case $today in Monday | Friday) due=yes decision="a chosen day" ;; *) due=no decision="not a chosen day" ;; esac
+echo "$dry_run" | grep -q "^mail-if-due.sh: today is $(echo "$today" | tr a-z A-Z), $decision (monday, friday): " ||
+  fail "the README's dry run said: $dry_run"
+systemctl start daytrigger-mail.service || fail "the README's set-up: the service failed"
+if [ "$due" = yes ]; then
+  [ -f "$mail_state/fetched" ] || fail "the README's set-up: fetch-mail did not run on $today"
+else
+  [ ! -e "$mail_state/fetched" ] || fail "the README's set-up: fetch-mail ran on $today"
+fi
+cp /tmp/daytrigger.installed /etc/default/daytrigger
+pass "the README's systemd set-up as written: the dry run said \"$decision\" on $today, the service agreed"
+
 # Each service on a chosen day runs its job once; on another day it does
 # not. The job counts its runs in the state directory.
 for job in mail:MAIL:MAILDAY1:MAILGET.TXT:$mail_state pack:PACK:PACKDAY1:PACKIT.TXT:$pack_state; do
@@ -51,7 +73,7 @@ $job
 END
   service="daytrigger-$name.service"
   settings "$variable=$today" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
-  since="$(date '+%Y-%m-%d %H:%M:%S')"
+  since="$(date '+%Y-%m-%d %H:%M:%S.%6N')"
   systemctl start "$service" || fail "$service failed on a chosen day: $(journalctl -u "$service" -o cat | tail -n 5)"
   [ "$(lines "$state/runs")" -eq 1 ] || fail "$service on a chosen day: $(lines "$state/runs") runs of the job"
   [ ! -e "$state/$file" ] || fail "$service left $file after the job"
@@ -59,7 +81,7 @@ END
   echo "$due" | grep -q ", a chosen day ($today): .* ran in /var/lib/daytrigger-$name and succeeded\$" ||
     fail "$service on a chosen day: the journal says $due"
   settings "$variable=$other" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
-  since="$(date '+%Y-%m-%d %H:%M:%S')"
+  since="$(date '+%Y-%m-%d %H:%M:%S.%6N')"
   systemctl start "$service" || fail "$service failed on another day"
   [ "$(lines "$state/runs")" -eq 1 ] || fail "$service ran the job on a day not chosen"
   not_due="$(journalctl -u "$service" --since "$since" -o cat | grep "^$name-if-due.sh: today is ")"
