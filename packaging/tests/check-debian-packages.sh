@@ -45,6 +45,10 @@ grep -qx /etc/default/daytrigger "$control/conffiles" || fail "/etc/default/dayt
 grep -q 'deb-systemd-invoke start' "$control/postinst" && fail "the package starts a unit at installation"
 grep -q 'was-enabled' "$control/postinst" || fail "the package enables its timers at installation"
 grep -q 'deb-systemd-helper purge' "$control/postrm" || fail "purge does not forget the units' state"
+# An upgrade stops nothing (the booted test shows timers and a job through
+# a reinstall).
+grep -qs 'deb-systemd-invoke stop' "$control/preinst" && fail "the preinst stops units on upgrade"
+[ "$(dpkg-deb -f "$programs" Recommends)" = libnss-systemd ] || fail "Recommends: $(dpkg-deb -f "$programs" Recommends)"
 echo "$contents" | grep -q 'include/daytrigger' && fail "daytrigger holds the library header"
 echo "$contents" | grep -q 'share/doc/.*-if-due.sh' && fail "a job script is kept under /usr/share/doc"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"

@@ -15,9 +15,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
-# The packages were built for this release, so the root is of it too.
+# The packages were built for this release, so the root is of it too
+# (DAYTRIGGER_BOOT_SUITE names another, for packages built there).
 suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 case "$(cat /etc/debian_version)" in */sid) suite=sid ;; esac
+suite="${DAYTRIGGER_BOOT_SUITE:-$suite}"
 [ -n "$suite" ] || fail "no Debian release named in /etc/os-release"
 # What the cases need besides the packages: cron for the timers' peer,
 # python3 for the jobs, exim4 for a local mail transfer agent, nss-systemd

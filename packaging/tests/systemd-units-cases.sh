@@ -65,6 +65,41 @@ fi
 cp /tmp/daytrigger.installed /etc/default/daytrigger
 pass "the README's systemd set-up as written: the dry run said \"$decision\" on $today, the service agreed"
 
+# A reinstall (an upgrade runs the same scripts) with both timers enabled
+# and active and a job running: the timers are still active after, the job
+# is not killed and finishes, and nothing was started.
+settings "MAILDAY1=$today" "MAIL_JOB=: > started; while [ ! -e reinstalled ]; do sleep 0.1; done; : > finished"
+systemctl start --no-block daytrigger-mail.service
+until [ -e "$mail_state/started" ]; do sleep 0.1; done
+apt-get install -y -q --reinstall /root/daytrigger_*.deb > /tmp/reinstall.log 2>&1 || fail "the reinstall: $(tail -n 5 /tmp/reinstall.log)"
+running="$(systemctl is-active daytrigger-mail.service)"
+: > "$mail_state/reinstalled"
+while [ "$(systemctl is-active daytrigger-mail.service)" = activating ]; do sleep 0.1; done
+[ "$running" = activating ] || fail "the running job after the reinstall: $running"
+[ -e "$mail_state/finished" ] || fail "the job that ran during the reinstall did not finish: $(systemctl show -P Result daytrigger-mail.service)"
+for timer in daytrigger-mail.timer daytrigger-pack.timer; do
+  [ "$(systemctl is-active "$timer")" = active ] || fail "$timer after the reinstall: $(systemctl is-active "$timer")"
+done
+[ "$(systemctl is-active daytrigger-pack.service)" = inactive ] || fail "the reinstall started daytrigger-pack.service"
+pass "a reinstall with the timers enabled: both still active, the running job finished ($(systemctl show -P Result daytrigger-mail.service)), nothing started"
+
+# The job reads what the operator keeps in a home, writes nothing there,
+# has a home of its own and a name.
+useradd --system --user-group --create-home --home-dir /home/bbs bbs
+# A home that its owner lets others read (Debian 13 makes new ones 0700).
+chmod 755 /home/bbs
+printf 'server=example\n' > /home/bbs/fetch.conf
+chmod 644 /home/bbs/fetch.conf
+settings "MAILDAY1=$today" 'MAIL_JOB=cat /home/bbs/fetch.conf > read; echo "$HOME $(id -un)" > who'
+systemctl start daytrigger-mail.service || fail "the job reading a home failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
+[ "$(cat "$mail_state/read" 2> /dev/null)" = server=example ] || fail "the job read $(cat "$mail_state/read" 2> /dev/null)"
+who="$(cat "$mail_state/who" 2> /dev/null)"
+[ "$who" = "/var/lib/daytrigger-mail daytrigger-mail" ] || fail "the job's HOME and name: $who"
+settings "MAILDAY1=$today" "MAIL_JOB=touch /home/bbs/written"
+systemctl start daytrigger-mail.service 2> /dev/null && fail "the job wrote into a home"
+[ ! -e /home/bbs/written ] || fail "/home/bbs/written is there"
+pass "the job read /home/bbs/fetch.conf, could not write there, and is \"$who\" (HOME, name)"
+
 # Each service on a chosen day runs its job once; on another day it does
 # not. The job counts its runs in the state directory.
 for job in mail:MAIL:MAILDAY1:MAILGET.TXT:$mail_state pack:PACK:PACKDAY1:PACKIT.TXT:$pack_state; do
@@ -170,30 +205,33 @@ grep -qx "from the mail job" /tmp/peer-received || fail "the peer host got nothi
 pass "the mail job's steps that worked: $steps"
 
 # The job as the BBS's own user, writing the spool that user owns.
-useradd --system --user-group bbs
 mkdir -p /var/spool/bbs
 chown bbs:bbs /var/spool/bbs
+printf 'secret\n' > /home/bbs/credentials
+chown bbs:bbs /home/bbs/credentials
+chmod 600 /home/bbs/credentials
 mkdir -p /etc/systemd/system/daytrigger-mail.service.d
 printf '[Service]\nUser=bbs\nReadWritePaths=/var/spool/bbs\n' > /etc/systemd/system/daytrigger-mail.service.d/bbs.conf
 systemctl daemon-reload
-settings "MAILDAY1=$today" "MAIL_JOB=id -un > /var/spool/bbs/fetched"
+settings "MAILDAY1=$today" 'MAIL_JOB=echo "$(id -un) $HOME $(cat /home/bbs/credentials)" > /var/spool/bbs/fetched'
 systemctl start daytrigger-mail.service || fail "the job as bbs failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
 owner="$(stat -c '%U %a' /var/spool/bbs/fetched 2> /dev/null)"
-[ "$(cat /var/spool/bbs/fetched 2> /dev/null)" = bbs ] && [ "$owner" = "bbs 644" ] ||
+[ "$(cat /var/spool/bbs/fetched 2> /dev/null)" = "bbs /home/bbs secret" ] && [ "$owner" = "bbs 644" ] ||
   fail "the job as bbs wrote $(cat /var/spool/bbs/fetched 2> /dev/null), owned and mode: $owner"
-pass "the job ran as bbs and wrote the spool: a file of bbs, mode 644"
+pass "the job ran as bbs (HOME /home/bbs), read its own 0600 file in its home and wrote the spool: a file of bbs, mode 644"
 
 # With the setuid drop-in, the local MTA's sendmail takes a message.
 cp /root/daytrigger-setuid-job.conf /etc/systemd/system/daytrigger-mail.service.d/
 systemctl daemon-reload
 settings "MAILDAY1=$today" \
-  "MAIL_JOB=printf 'Subject: daytrigger-setuid\\n\\nfrom the mail job\\n' | /usr/sbin/sendmail -odi root"
+  "MAIL_JOB=printf 'Subject: daytrigger-setuid\\n\\nfrom the mail job\\n' | /usr/sbin/sendmail -odi bbs"
 systemctl start daytrigger-mail.service || fail "the sendmail job failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
-grep -qs 'Subject: daytrigger-setuid' /var/mail/* || fail "exim4 delivered nothing: $(tail -n 3 /var/log/exim4/mainlog)"
+grep -qs 'Subject: daytrigger-setuid' /var/mail/bbs ||
+  fail "exim4 delivered nothing into /var/mail/bbs: $(tail -n 3 /var/log/exim4/mainlog) ($(exim4 -bpc) queued)"
 exposure_setuid="$(systemd-analyze security daytrigger-mail.service 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')"
 rm -r /etc/systemd/system/daytrigger-mail.service.d
 systemctl daemon-reload
-pass "with daytrigger-setuid-job.conf the message reached the local MTA (exposure $exposure_setuid)"
+pass "with daytrigger-setuid-job.conf the message reached bbs's mailbox, /var/mail/bbs (exposure $exposure_setuid)"
 
 # How exposed the services are, as the running system manager rates them.
 for service in daytrigger-mail daytrigger-pack; do
@@ -278,12 +316,19 @@ apt-get remove -y -q daytrigger > /dev/null 2>&1 || fail "apt-get remove"
 for timer in daytrigger-mail.timer daytrigger-pack.timer; do
   [ "$(systemctl is-active "$timer" 2>&1)" != active ] || fail "$timer still active after removal"
 done
+# (The mail service's state went from /var/lib/private to /var/lib itself
+# with the setuid drop-in's fixed user, as systemd moves it: either way
+# /var/lib/daytrigger-mail leads to it.)
+[ -d /var/lib/daytrigger-mail ] && [ -d /var/lib/daytrigger-pack ] &&
+  [ -e /var/lib/systemd/timers/stamp-daytrigger-mail.timer ] ||
+  fail "removal took the state: $(ls -d /var/lib/*daytrigger* /var/lib/private/* /var/lib/systemd/timers/* | tr '\n' ' ')"
 apt-get purge -y -q daytrigger > /dev/null 2>&1 || fail "apt-get purge"
 systemctl daemon-reload
 left="$(systemctl list-unit-files --no-legend 'daytrigger*'; systemctl list-timers --all --no-legend | grep daytrigger;
-  find /etc/systemd /lib/systemd /usr/lib/systemd /etc/default -name 'daytrigger*')"
+  find /etc/systemd /lib/systemd /usr/lib/systemd /etc/default /var/lib -name '*daytrigger*')"
 [ -z "$left" ] || fail "after purge: $left"
-pass "removal stopped the timers; purge left no unit, timer or link"
+[ -d /var/lib/private ] && [ -d /var/lib/systemd/timers ] || fail "purge removed another package's directory"
+pass "removal stopped the timers and kept the state; purge left no unit, timer, link, timer stamp or state"
 
 echo "$failures failed"
 exit "$failures"
