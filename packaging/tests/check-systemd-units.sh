@@ -7,7 +7,9 @@
 # namespace; exits 77 (skipped), saying which is missing, otherwise.
 #
 #   check-systemd-units.sh root WORK_DIR                        makes the root
-#   check-systemd-units.sh boot WORK_DIR SOURCE_DIR PACKAGES_DIR  boots it
+#   check-systemd-units.sh boot WORK_DIR SOURCE_DIR PACKAGES_DIR [PREVIOUS_DIR]
+#                                                               boots it
+# PREVIOUS_DIR: the packages of the release before, to upgrade from.
 set -eu
 mode="$1" work="$2"
 fail() { echo "FAIL: $*"; exit 1; }
@@ -55,6 +57,10 @@ rm -rf "$root"
 mkdir -p "$root"
 tar -C "$root" -xf "$tarball"
 cp "$packages"/daytrigger_*.deb "$root/root/"
+if [ -n "${5:-}" ] && ls "$5"/daytrigger_*.deb > /dev/null 2>&1; then
+  mkdir "$root/root/previous"
+  cp "$5"/daytrigger_*.deb "$root/root/previous/"
+fi
 cp "$source_dir/packaging/tests/systemd-units-cases.sh" "$source_dir/packaging/tests/settings-cases.sh" \
   "$source_dir/packaging/systemd/daytrigger-setuid-job.conf" "$source_dir/README.md" \
   "$source_dir/docs/tests/readme-block.sh" "$root/root/"

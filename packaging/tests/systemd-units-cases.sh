@@ -70,7 +70,10 @@ pass "the README's systemd set-up as written: the dry run said \"$decision\" on 
 # is not killed and finishes, and nothing was started.
 settings "MAILDAY1=$today" "MAIL_JOB=: > started; while [ ! -e reinstalled ]; do sleep 0.1; done; : > finished"
 systemctl start --no-block daytrigger-mail.service
-until [ -e "$mail_state/started" ]; do sleep 0.1; done
+for _ in $(seq 300); do
+  [ -e "$mail_state/started" ] && break
+  sleep 0.1
+done
 apt-get install -y -q --reinstall /root/daytrigger_*.deb > /tmp/reinstall.log 2>&1 || fail "the reinstall: $(tail -n 5 /tmp/reinstall.log)"
 running="$(systemctl is-active daytrigger-mail.service)"
 : > "$mail_state/reinstalled"
@@ -310,6 +313,46 @@ wait "$first"
 [ "$(cat /tmp/status)" = 4 ] && grep -q 'is still held by process [0-9]* (.*run-if-due mail mail-if-due.sh) after 1 s' /tmp/stderr ||
   fail "a run kept waiting: status $(cat /tmp/status), $(cat /tmp/stderr)"
 pass "two runs in one directory ran one after the other; a run that waited past DAYTRIGGER_LOCK_WAIT gave up (4), naming the run it waited for"
+
+# An upgrade from the release before, with both timers enabled and a job
+# running (the packages of that release, installed over these): the timers
+# are still active after, the job is not killed and finishes.
+if ls /root/previous/daytrigger_*.deb > /dev/null 2>&1; then
+  previous="$(dpkg-deb -f /root/previous/daytrigger_*.deb Version)"
+  apt-get install -y -q --allow-downgrades -o Dpkg::Options::=--force-confold /root/previous/daytrigger_*.deb \
+    > /tmp/previous.log 2>&1 || fail "installing $previous: $(tail -n 5 /tmp/previous.log)"
+  # Values that every release reads alike: no blank, no quote.
+  printf 'MAILDAY1=%s\nMAIL_JOB=/usr/local/bin/job-until-upgraded\n' "$today" > /etc/default/daytrigger
+  cat > /usr/local/bin/job-until-upgraded << 'END'
+#!/bin/sh
+: > started
+while [ ! -e upgraded ]; do sleep 0.1; done
+: > finished
+END
+  chmod 755 /usr/local/bin/job-until-upgraded
+  rm -f "/var/lib/daytrigger-mail/started" "/var/lib/daytrigger-mail/upgraded" "/var/lib/daytrigger-mail/finished"
+  systemctl enable --now daytrigger-mail.timer daytrigger-pack.timer 2> /dev/null
+  systemctl start --no-block daytrigger-mail.service
+  # (The state is where the service's last user left it, under
+  # /var/lib/private or not; /var/lib/daytrigger-mail leads to it.)
+  for _ in $(seq 300); do
+    [ -e /var/lib/daytrigger-mail/started ] && break
+    sleep 0.1
+  done
+  apt-get install -y -q -o Dpkg::Options::=--force-confold /root/daytrigger_*.deb > /tmp/upgrade.log 2>&1 ||
+    fail "the upgrade from $previous: $(tail -n 5 /tmp/upgrade.log)"
+  running="$(systemctl is-active daytrigger-mail.service)"
+  : > "/var/lib/daytrigger-mail/upgraded"
+  while [ "$(systemctl is-active daytrigger-mail.service)" = activating ]; do sleep 0.1; done
+  [ "$running" = activating ] || fail "the running job after the upgrade from $previous: $running"
+  [ -e "/var/lib/daytrigger-mail/finished" ] || fail "the job that ran during the upgrade from $previous did not finish"
+  for timer in daytrigger-mail.timer daytrigger-pack.timer; do
+    [ "$(systemctl is-active "$timer")" = active ] || fail "$timer after the upgrade from $previous: $(systemctl is-active "$timer")"
+  done
+  pass "an upgrade from $previous with the timers enabled: both still active, the running job finished"
+else
+  echo "skipped: no package of the release before to upgrade from"
+fi
 
 # Removal stops the timers; purge leaves no unit, link or state behind.
 apt-get remove -y -q daytrigger > /dev/null 2>&1 || fail "apt-get remove"
