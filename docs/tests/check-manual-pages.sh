@@ -1,6 +1,9 @@
 #!/bin/sh
 # Lints the manual pages and renders them without warnings.
 set -eu
+# man and mandoc in a locale that every Debian system has, whatever the
+# caller's (an uninstalled one makes man warn).
+export LC_ALL=C.UTF-8
 docs="$1"
 fail() { echo "FAIL: $*"; exit 1; }
 

@@ -10,6 +10,8 @@
 #
 #   check-job-scripts.sh BUILD_DIR FAKETIME_LIBRARY VERSION
 set -u
+# What the cases make is theirs to set: the caller's umask is not.
+umask 022
 build="$1" faketime_library="$2" version="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/settings-cases.sh"

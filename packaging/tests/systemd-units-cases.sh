@@ -7,6 +7,9 @@
 # directory and two runs at once, then removal and purge. Exits with the
 # number of failed cases.
 set -u
+# The files the cases write (the settings file among them) are read by the
+# services' users: modes of their own, whatever umask the caller had.
+umask 022
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # A case says what it showed only when none of its checks failed.
