@@ -68,24 +68,40 @@ fi
 cp /tmp/daytrigger.installed /etc/default/daytrigger
 pass "the README's systemd set-up as written: the dry run said \"$decision\" on $today, the service agreed"
 
-# A reinstall (an upgrade runs the same scripts) with both timers enabled
-# and active and a job running: the timers are still active after, the job
-# is not killed and finishes, and nothing was started.
-settings "MAILDAY1=$today" "MAIL_JOB=: > started; while [ ! -e reinstalled ]; do sleep 0.1; done; : > finished"
-systemctl start --no-block daytrigger-mail.service
-for _ in $(seq 300); do
-  [ -e "$mail_state/started" ] && break
-  sleep 0.1
-done
-apt-get install -y -q --reinstall /root/daytrigger_*.deb > /tmp/reinstall.log 2>&1 || fail "the reinstall: $(tail -n 5 /tmp/reinstall.log)"
-running="$(systemctl is-active daytrigger-mail.service)"
-: > "$mail_state/reinstalled"
-while [ "$(systemctl is-active daytrigger-mail.service)" = activating ]; do sleep 0.1; done
-[ "$running" = activating ] || fail "the running job after the reinstall: $running"
-[ -e "$mail_state/finished" ] || fail "the job that ran during the reinstall did not finish: $(systemctl show -P Result daytrigger-mail.service)"
-for timer in daytrigger-mail.timer daytrigger-pack.timer; do
-  [ "$(systemctl is-active "$timer")" = active ] || fail "$timer after the reinstall: $(systemctl is-active "$timer")"
-done
+# A job that runs while packages are installed (apt-get install ARGS),
+# with both timers enabled: the job must not be killed and must finish,
+# and both timers must be active after. The job starts, waits for "go" in
+# its directory, and ends. /var/lib/daytrigger-mail leads to the state
+# wherever the service's last user left it (under /var/lib/private or not).
+job_through_install() {  # WHAT APT_ARGS...
+  what="$1"
+  shift
+  state=/var/lib/daytrigger-mail
+  rm -f "$state/started" "$state/go" "$state/finished"
+  systemctl enable --now daytrigger-mail.timer daytrigger-pack.timer 2> /dev/null
+  systemctl start --no-block daytrigger-mail.service
+  for _ in $(seq 300); do
+    [ -e "$state/started" ] && break
+    sleep 0.1
+  done
+  apt-get install -y -q "$@" > /tmp/install.log 2>&1 || fail "$what: $(tail -n 5 /tmp/install.log)"
+  running="$(systemctl is-active daytrigger-mail.service)"
+  : > "$state/go"
+  for _ in $(seq 600); do
+    [ "$(systemctl is-active daytrigger-mail.service)" = activating ] || break
+    sleep 0.1
+  done
+  [ "$running" = activating ] || fail "the running job after $what: $running"
+  [ -e "$state/finished" ] ||
+    fail "the job that ran during $what did not finish: $(systemctl show -P Result daytrigger-mail.service)"
+  for timer in daytrigger-mail.timer daytrigger-pack.timer; do
+    [ "$(systemctl is-active "$timer")" = active ] || fail "$timer after $what: $(systemctl is-active "$timer")"
+  done
+}
+
+# A reinstall (an upgrade runs the same scripts): nothing is started either.
+settings "MAILDAY1=$today" "MAIL_JOB=: > started; while [ ! -e go ]; do sleep 0.1; done; : > finished"
+job_through_install "the reinstall" --reinstall /root/daytrigger_*.deb
 [ "$(systemctl is-active daytrigger-pack.service)" = inactive ] || fail "the reinstall started daytrigger-pack.service"
 pass "a reinstall with the timers enabled: both still active, the running job finished ($(systemctl show -P Result daytrigger-mail.service)), nothing started"
 
@@ -329,29 +345,11 @@ if ls /root/previous/daytrigger_*.deb > /dev/null 2>&1; then
   cat > /usr/local/bin/job-until-upgraded << 'END'
 #!/bin/sh
 : > started
-while [ ! -e upgraded ]; do sleep 0.1; done
+while [ ! -e go ]; do sleep 0.1; done
 : > finished
 END
   chmod 755 /usr/local/bin/job-until-upgraded
-  rm -f "/var/lib/daytrigger-mail/started" "/var/lib/daytrigger-mail/upgraded" "/var/lib/daytrigger-mail/finished"
-  systemctl enable --now daytrigger-mail.timer daytrigger-pack.timer 2> /dev/null
-  systemctl start --no-block daytrigger-mail.service
-  # (The state is where the service's last user left it, under
-  # /var/lib/private or not; /var/lib/daytrigger-mail leads to it.)
-  for _ in $(seq 300); do
-    [ -e /var/lib/daytrigger-mail/started ] && break
-    sleep 0.1
-  done
-  apt-get install -y -q -o Dpkg::Options::=--force-confold /root/daytrigger_*.deb > /tmp/upgrade.log 2>&1 ||
-    fail "the upgrade from $previous: $(tail -n 5 /tmp/upgrade.log)"
-  running="$(systemctl is-active daytrigger-mail.service)"
-  : > "/var/lib/daytrigger-mail/upgraded"
-  while [ "$(systemctl is-active daytrigger-mail.service)" = activating ]; do sleep 0.1; done
-  [ "$running" = activating ] || fail "the running job after the upgrade from $previous: $running"
-  [ -e "/var/lib/daytrigger-mail/finished" ] || fail "the job that ran during the upgrade from $previous did not finish"
-  for timer in daytrigger-mail.timer daytrigger-pack.timer; do
-    [ "$(systemctl is-active "$timer")" = active ] || fail "$timer after the upgrade from $previous: $(systemctl is-active "$timer")"
-  done
+  job_through_install "the upgrade from $previous" -o Dpkg::Options::=--force-confold /root/daytrigger_*.deb
   pass "an upgrade from $previous with the timers enabled: both still active, the running job finished"
 else
   echo "skipped: no package of the release before to upgrade from"
