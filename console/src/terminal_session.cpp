@@ -149,8 +149,9 @@ void RestoreSettings() noexcept {
 // write goes through the program's own non-blocking descriptor on the
 // display, so that no flag of a description shared with others (the shell,
 // a second program on the same terminal) is ever changed or relied on.
-// Without one, each byte is written only once poll says the display takes
-// output, never waiting past the bound. Async-signal-safe.
+// Each write waits for poll to say the display takes output; without a
+// descriptor of its own (the shared one may block), one byte at a time.
+// Async-signal-safe.
 void WriteWithinBound(const char* bytes, std::size_t length) noexcept {
   const bool own = state.displayOwn >= 0;
   const int fd = own ? state.displayOwn : state.display;
@@ -160,29 +161,20 @@ void WriteWithinBound(const char* bytes, std::size_t length) noexcept {
     if (left <= 0) {
       return;
     }
-    if (!own) {
-      pollfd output{fd, POLLOUT, 0};
-      const int ready = ::poll(&output, 1, static_cast<int>(left));
-      if (ready < 0 && errno == EINTR) {
-        continue;
-      }
-      if (ready <= 0 || (output.revents & POLLOUT) == 0) {
-        return;  // not ready within the bound, or the display is gone
-      }
+    pollfd output{fd, POLLOUT, 0};
+    const int ready = ::poll(&output, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0 || (output.revents & POLLOUT) == 0) {
+      return;  // not ready within the bound, or the display is gone
     }
     const auto written = ::write(fd, bytes, own ? length : 1);
-    const int error = written < 0 ? errno : 0;
     if (written > 0) {
       bytes += written;
       length -= static_cast<std::size_t>(written);
-      continue;
-    }
-    if (written == 0 || (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)) {
+    } else if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       return;
-    }
-    if (own) {
-      pollfd output{fd, POLLOUT, 0};
-      (void)::poll(&output, 1, static_cast<int>(left));
     }
   }
 }
