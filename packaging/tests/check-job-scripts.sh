@@ -103,12 +103,12 @@ hold_lock() {  # USER PATH [-s]
     sleep 0.05
   done
 }
-expect() {  # STATUS JOB_RAN_IN ERROR_TEXT WHAT
+expect() {  # STATUS ran|not DIRECTORY WHAT: the status, and whether the job ran there
   [ "$status" = "$1" ] || fail "$4: status $status, not $1: $(cat "$scratch/err")"
-  if [ "$2" = no ]; then
+  if [ "$2" = not ]; then
     [ ! -e "$3/ran" ] || fail "$4: the job ran"
   else
-    [ -e "$2/ran" ] || fail "$4: the job did not run: $(cat "$scratch/err")"
+    [ -e "$3/ran" ] || fail "$4: the job did not run: $(cat "$scratch/err")"
   fi
 }
 said() {  # TEXT WHAT
@@ -119,7 +119,7 @@ said() {  # TEXT WHAT
 # options that --help lists are the manual page's.
 runner_dir "$scratch/asked" 755
 run "$scratch/asked" -- --help
-expect 0 no "$scratch/asked" "--help"
+expect 0 not "$scratch/asked" "--help"
 grep -q "^Usage: mail-if-due.sh \[--settings FILE\] \[--dry-run\]\$" "$scratch/out" || fail "--help: $(cat "$scratch/out")"
 manual="$here/../../docs/man/daytrigger-jobs.8"
 help_options="$(sed -n 's/^  \(--[a-z-]*\).*/\1/p' "$scratch/out" | sort)"
@@ -128,7 +128,7 @@ manual_options="$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$manual" | sed -n 's/^\.BI
 [ -n "$help_options" ] && [ "$help_options" = "$manual_options" ] ||
   fail "--help lists $(echo $help_options), the manual page $(echo $manual_options)"
 run "$scratch/asked" -- --version
-expect 0 no "$scratch/asked" "--version"
+expect 0 not "$scratch/asked" "--version"
 [ "$(cat "$scratch/out")" = "mail-if-due.sh (daytrigger) $version" ] || fail "--version: $(cat "$scratch/out")"
 [ ! -e "$scratch/asked/.daytrigger.lock" ] || fail "--help or --version took the lock"
 pass "--help (its options those of daytrigger-jobs(8)) and --version ($version): status 0, nothing run"
@@ -144,18 +144,18 @@ journal() {  # DIRECTORY [VAR=VALUE...]: a run whose standard error is "the jour
   run "$directory" "JOURNAL_STREAM=$(stat -c '%d:%i' "$scratch/err")" "$@"
 }
 journal "$scratch/decided"
-expect 0 "$scratch/decided" "" "a chosen day, to the journal"
+expect 0 ran "$scratch/decided" "a chosen day, to the journal"
 said "mail-if-due.sh: today is FRIDAY, a chosen day ($today): the mail transfer ran in $scratch/decided and succeeded" \
   "a chosen day, to the journal"
 rm -f "$scratch/decided/ran"
 journal "$scratch/decided" "MAILDAY1=$other_day" MAILDAY2=sunday
-expect 0 no "$scratch/decided" "another day, to the journal"
+expect 0 not "$scratch/decided" "another day, to the journal"
 said "mail-if-due.sh: today is FRIDAY, not a chosen day ($other_day, sunday): the mail transfer is not due" \
   "another day, to the journal"
 run "$scratch/decided" "MAILDAY1=$other_day"
 [ ! -s "$scratch/err" ] || fail "a run that decided with nobody reading said: $(cat "$scratch/err")"
 run "$scratch/decided" -- --dry-run
-expect 0 no "$scratch/decided" "a dry run on a chosen day"
+expect 0 not "$scratch/decided" "a dry run on a chosen day"
 said "today is FRIDAY, a chosen day ($today): the mail transfer would run in $scratch/decided" "a dry run"
 [ ! -e "$scratch/decided/MAILGET.TXT" ] || fail "a dry run left MAILGET.TXT"
 run "$scratch/decided" MAILDAY1= -- --dry-run
@@ -175,7 +175,7 @@ command="$(echo "$crontab" | grep -v '^[A-Z_0-9]*=' | cut -d' ' -f6- |
 [ -n "$entries" ] && [ "${command%% *}" = "$script" ] || fail "no crontab entry of mail-if-due.sh in the README: $crontab"
 runner_dir "$scratch/crontab" 755
 for day in "2026-12-25 06:15:00:127" "2026-12-22 06:15:00:0"; do
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086,SC2046
   (IFS='
 ' && run "$scratch/crontab" $entries "FAKETIME=@${day%:*} x10" -- $(echo "$command" | cut -s -d' ' -f2-))
   status="$(cat "$scratch/status")"
@@ -187,13 +187,13 @@ pass "the README's crontab entry, as cron runs it: the job reached on a Friday (
 runner_dir "$scratch/wait" 755
 for wait in 5s abc -1 inf nan 1e400 12345678901234567890 ' 5' 0x10; do
   run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
-  expect 2 no "$scratch/wait" "DAYTRIGGER_LOCK_WAIT='$wait'"
+  expect 2 not "$scratch/wait" "DAYTRIGGER_LOCK_WAIT='$wait'"
   said "DAYTRIGGER_LOCK_WAIT must be a whole number of seconds" "DAYTRIGGER_LOCK_WAIT='$wait'"
   said "'$wait'" "DAYTRIGGER_LOCK_WAIT='$wait'"
 done
 for wait in 0 010 999999999; do
   run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
-  expect 0 "$scratch/wait" "" "DAYTRIGGER_LOCK_WAIT=$wait"
+  expect 0 ran "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
   rm -f "$scratch/wait/ran"
 done
 pass "DAYTRIGGER_LOCK_WAIT: each bad value refused (2, named, no job); 0, 010 and 999999999 taken"
@@ -203,7 +203,7 @@ runner_dir "$scratch/names" 755
 for name in -P - -x 'a b' '*' "it's"; do
   runner_dir "$scratch/names/$name" 755
   run "$scratch/names" "MAIL_DIR=$name" CDPATH=/ "MAIL_JOB=pwd > ran"
-  expect 0 "$scratch/names/$name" "" "MAIL_DIR='$name'"
+  expect 0 ran "$scratch/names/$name" "MAIL_DIR='$name'"
   [ "$(cat "$scratch/names/$name/ran" 2> /dev/null)" = "$scratch/names/$name" ] ||
     fail "MAIL_DIR='$name': the job ran in $(cat "$scratch/names/$name/ran" 2> /dev/null)"
 done
@@ -213,9 +213,9 @@ pass "MAIL_DIR -P, -, -x, 'a b', '*' and \"it's\": the job ran in that directory
 # that is not there gets the script's own word.
 runner_dir "$scratch/unreadable" 300
 run "$scratch" "MAIL_DIR=$scratch/unreadable"
-expect 0 "$scratch/unreadable" "" "a directory of mode 0300"
+expect 0 ran "$scratch/unreadable" "a directory of mode 0300"
 run "$scratch" "MAIL_DIR=$scratch/nonexistent"
-expect 1 no "$scratch" "a missing directory"
+expect 1 not "$scratch" "a missing directory"
 said "mail-if-due.sh: cannot enter the directory $scratch/nonexistent: there is no such directory" "a missing directory"
 pass "a directory of mode 0300: the job ran; a missing one: status 1 with the script's message"
 
@@ -227,7 +227,7 @@ END
 chmod 755 "$scratch/killed"
 runner_dir "$scratch/signal" 755
 run "$scratch/signal" "VORLIDAN=$scratch/killed"
-expect 3 no "$scratch/signal" "a program ended by SIGTERM"
+expect 3 not "$scratch/signal" "a program ended by SIGTERM"
 said "vorlidan was ended by signal 15" "a program ended by SIGTERM"
 pass "a program ended by SIGTERM: status 3, \"vorlidan was ended by signal 15\", no job"
 
@@ -240,7 +240,7 @@ until [ -e "$scratch/held/started" ]; do sleep 0.05; done
 run "$scratch/held" DAYTRIGGER_LOCK_WAIT=1
 : > "$scratch/held/stop"
 wait "$first_run"
-expect 4 no "$scratch/held" "a lock held by another run"
+expect 4 not "$scratch/held" "a lock held by another run"
 said "waiting up to 1 s for the lock of $scratch/held, held by process" "a lock held by another run"
 said "run-if-due mail mail-if-due.sh) after 1 s; the mail transfer is not run" "a lock held by another run"
 pass "a lock held by another run: the wait and the giving up name that run (4, no job)"
@@ -273,11 +273,11 @@ chmod 664 "$scratch/settings/bad/group-writable"
 chmod 644 "$scratch/settings/bad/broken"
 for bad in group-writable:"writable by nobody else" broken:"is not valid sh" nonexistent:"cannot read the settings file"; do
   run "$scratch/settings/bad" MAIL_JOB= -- --settings "$scratch/settings/bad/${bad%%:*}"
-  expect 2 no "$scratch/settings/bad" "a settings file ${bad%%:*}"
+  expect 2 not "$scratch/settings/bad" "a settings file ${bad%%:*}"
   said "${bad#*:}" "a settings file ${bad%%:*}"
 done
 run "$scratch/settings/bad" -- --setting "$scratch/settings/bad/broken"
-expect 2 no "$scratch/settings/bad" "an unknown option"
+expect 2 not "$scratch/settings/bad" "an unknown option"
 pass "a settings file writable by others, one that is not sh, one that is missing, and an unknown option: status 2, no job"
 
 if [ -z "$other" ]; then
@@ -294,7 +294,7 @@ as "$other" flock -s "$scratch/readable/.daytrigger.lock" true 2> /dev/null &&
   fail "another user could lock the lock file"
 hold_lock "$other" "$scratch/readable" -s
 run "$scratch/readable" DAYTRIGGER_LOCK_WAIT=0
-expect 0 "$scratch/readable" "" "a reader holding flock on the directory"
+expect 0 ran "$scratch/readable" "a reader holding flock on the directory"
 pass "a reader holding flock on the directory delays nothing, and cannot lock the lock file"
 
 # In a shared sticky directory another user plants a lock file, or links a
@@ -304,7 +304,7 @@ mkdir "$scratch/shared"
 chmod 1777 "$scratch/shared"
 as "$other" sh -c "umask 077; : > '$scratch/shared/.daytrigger.lock'"
 run "$scratch/shared" "MAILDAY1=$other_day"
-expect 4 no "$scratch/shared" "another user's lock file"
+expect 4 not "$scratch/shared" "another user's lock file"
 said "the lock file .daytrigger.lock in $scratch/shared is not a file of" "another user's lock file"
 rm -f "$scratch/shared/.daytrigger.lock"
 runner_dir "$scratch/runners" 755
@@ -321,7 +321,7 @@ until [ -e "$scratch/shared/started" ]; do sleep 0.05; done
 as "$other" ln "$scratch/runners/file" "$scratch/shared/MAILGET.TXT" || fail "the other user could not make the link"
 wait "$linked_run"
 status="$(cat "$scratch/status")"
-expect 4 no "$scratch/shared" "a hard link planted during the run"
+expect 4 not "$scratch/shared" "a hard link planted during the run"
 said "the MAILGET.TXT in $scratch/shared was not made by vorlidan for this run" "a hard link planted during the run"
 pass "a shared sticky directory: another user's lock file, and a hard link to the runner's file planted during the run, each stopped the job"
 
