@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "trigger/file_calls.hpp"
 #include "trigger/posix_platform.hpp"
 
 namespace daytrigger::trigger {
@@ -96,37 +96,40 @@ console::ErrorNumber WriteErrorNumber(int systemError) {
 
 // Closes a file whose own write failed, without further writing, and names
 // the failure.
-FileFailure Abandon(int fd, console::ErrorNumber number, console::SourcePlace where) {
-  ::close(fd);
+FileFailure Abandon(FileCalls& calls, int fd, console::ErrorNumber number, console::SourcePlace where) {
+  calls.Close(fd);
   return {number, where};
 }
 
 // Another process's lock, taken with flock or fcntl, is tested without
 // waiting and before anything is truncated.
-bool LockedElsewhere(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+// A lock call that fails for any other reason (ENOLCK where the file
+// system keeps no locks) says nothing of other processes: the file is
+// written.
+bool LockedElsewhere(FileCalls& calls, int fd) {
+  if (calls.Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     return true;
   }
   struct flock whole = {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES);
+  return calls.SetLock(fd, whole) != 0 && (errno == EAGAIN || errno == EACCES);
 }
 
 // Opens the file for writing without following a symbolic link and without
 // blocking on a named pipe. The first attempt only creates, so that `created`
 // tells a file this run made from one that was there; an existing file is
 // opened in place, never truncated, deleted or made anew here.
-int OpenForWriting(const char* name, bool& created) {
+int OpenForWriting(FileCalls& calls, const char* name, bool& created) {
   constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // 0666 less the umask: ordinary permissions for a new file.
-    const int fd = ::open(name, kFlags | O_CREAT | O_EXCL, 0666);
+    const int fd = calls.Open(name, kFlags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0 || errno != EEXIST) {
       created = fd >= 0;
       return fd;
     }
-    const int existing = ::open(name, kFlags);
+    const int existing = calls.Open(name, kFlags, 0);
     if (existing >= 0 || errno != ENOENT) {
       created = false;
       return existing;
@@ -160,40 +163,40 @@ bool Refused(const struct stat& status, bool created) {
 std::optional<FileFailure> CurrentDirectoryTriggerFile::Write(std::string_view fileName, std::string_view content) {
   const std::string name(fileName);
   bool created = false;
-  const int fd = OpenForWriting(name.c_str(), created);
+  const int fd = OpenForWriting(calls_, name.c_str(), created);
   if (fd < 0) {
     return FileFailure{OpenErrorNumber(errno), console::SourcePlace::Here()};
   }
   struct stat status = {};
-  if (::fstat(fd, &status) != 0) {
-    return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
+  if (calls_.Fstat(fd, status) != 0) {
+    return Abandon(calls_, fd, WriteErrorNumber(errno), console::SourcePlace::Here());
   }
   if (Refused(status, created)) {
-    return Abandon(fd, console::error::kPathFileAccessError, console::SourcePlace::Here());
+    return Abandon(calls_, fd, console::error::kPathFileAccessError, console::SourcePlace::Here());
   }
   // Writes to the regular file need not be non-blocking.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
+  const int flags = calls_.GetStatusFlags(fd);
+  if (flags < 0 || calls_.SetStatusFlags(fd, flags & ~O_NONBLOCK) != 0) {
+    return Abandon(calls_, fd, WriteErrorNumber(errno), console::SourcePlace::Here());
   }
-  if (LockedElsewhere(fd)) {
-    return Abandon(fd, console::error::kPermissionDenied, console::SourcePlace::Here());
+  if (LockedElsewhere(calls_, fd)) {
+    return Abandon(calls_, fd, console::error::kPermissionDenied, console::SourcePlace::Here());
   }
-  if (::ftruncate(fd, 0) != 0) {
-    return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
+  if (calls_.Truncate(fd) != 0) {
+    return Abandon(calls_, fd, WriteErrorNumber(errno), console::SourcePlace::Here());
   }
   while (!content.empty()) {
     errno = 0;
-    const auto written = ::write(fd, content.data(), content.size());
+    const auto written = calls_.Write(fd, content.data(), content.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
     if (written <= 0) {
-      return Abandon(fd, WriteErrorNumber(errno), console::SourcePlace::Here());
+      return Abandon(calls_, fd, WriteErrorNumber(errno), console::SourcePlace::Here());
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::close(fd) != 0) {
+  if (calls_.Close(fd) != 0) {
     return FileFailure{WriteErrorNumber(errno), console::SourcePlace::Here()};
   }
   return std::nullopt;

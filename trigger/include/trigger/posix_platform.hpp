@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "trigger/file_calls.hpp"
 #include "trigger/platform.hpp"
 
 namespace daytrigger::trigger {
@@ -38,7 +39,17 @@ class MonotonicSleeper final : public Sleeper {
 
 class CurrentDirectoryTriggerFile final : public TriggerFile {
  public:
+  CurrentDirectoryTriggerFile() : calls_(system_) {}
+  // Through other calls than the system's own: a test's failing ones.
+  explicit CurrentDirectoryTriggerFile(FileCalls& calls) : calls_(calls) {}
+  CurrentDirectoryTriggerFile(const CurrentDirectoryTriggerFile&) = delete;
+  CurrentDirectoryTriggerFile& operator=(const CurrentDirectoryTriggerFile&) = delete;
+
   [[nodiscard]] std::optional<FileFailure> Write(std::string_view fileName, std::string_view content) override;
+
+ private:
+  SystemFileCalls system_;
+  FileCalls& calls_;
 };
 
 }  // namespace daytrigger::trigger
