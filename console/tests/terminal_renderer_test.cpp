@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -221,6 +223,90 @@ TEST(TerminalRenderer, ARenderLongerThanItsRoomIsSentWholeInPieces) {
   }
   EXPECT_EQ(glyphs, 25U * 80U);
   EXPECT_EQ(sink.bytes.substr(sink.bytes.size() - 6), "\x1b[?25h");
+}
+
+// Where the buffer fills, a render's bytes are cut at any place: inside a
+// glyph's UTF-8 bytes, inside a move, between rows. Bells before the screen
+// shift every byte of it by one, so that over one row's worth of counts
+// the buffer's end meets every place; each render must reach the sink as
+// the same bytes as when it is not cut at all, and in full pieces.
+TEST(TerminalRenderer, ARenderCutAtEveryPlaceByTheBufferReachesTheSinkUnchanged) {
+  const auto render = [](int bells) {
+    ScreenModel model;
+    auto renderer = std::make_unique<TerminalRenderer>(25, 80, true);  // on the heap: an overrun is caught there
+    model.Clear();
+    for (std::int16_t row = 1; row <= 25; ++row) {
+      EXPECT_TRUE(model.MoveCursor(row, 1));
+      model.WriteText(std::string(row % 2 == 0 ? 79 : 80, '\xdb'), false);  // three bytes each in UTF-8
+    }
+    EXPECT_TRUE(model.MoveCursor(1, 1));
+    model.WriteText(std::string(static_cast<std::size_t>(bells), '\a'), false);
+    testing_support::StringSink sink;
+    renderer->Update(model, model.TakeEvents(), Cursor::kPlaceAndShow, sink);
+    return sink;
+  };
+  const testing_support::StringSink whole = render(0);
+  ASSERT_EQ(whole.pieces, 1);
+  const std::size_t bellsAt = whole.bytes.find("\x1b[2J") + 4;
+  const std::size_t fill = TerminalRenderer::kBufferSize - whole.bytes.size();
+  for (std::size_t bells = fill; bells <= fill + 3 * 80 + 12; ++bells) {
+    const testing_support::StringSink cut = render(static_cast<int>(bells));
+    std::string expected = whole.bytes;
+    expected.insert(bellsAt, bells, '\a');
+    ASSERT_EQ(cut.bytes, expected) << bells << " bells";
+    ASSERT_LE(cut.longest, TerminalRenderer::kBufferSize) << bells << " bells";
+    ASSERT_EQ(cut.pieces,
+              static_cast<int>((expected.size() + TerminalRenderer::kBufferSize - 1) / TerminalRenderer::kBufferSize))
+        << bells << " bells";
+  }
+}
+
+// A single changed cell at each edge of the visible area is drawn, with
+// the one move that reaches it, and one just outside is not: the row diff
+// looks at every visible column and no further.
+TEST(TerminalRenderer, ASingleChangeAtEachEdgeOfTheVisibleAreaIsDrawnAndNoneBeyond) {
+  struct Size {
+    std::int16_t rows;
+    std::int16_t columns;
+  };
+  for (const Size size : {Size{25, 80}, Size{10, 40}, Size{30, 100}}) {
+    const int lastRow = std::min<int>(size.rows, 25);
+    const int lastColumn = std::min<int>(size.columns, 80);
+    for (const int row : {1, 2, lastRow - 1, lastRow, lastRow + 1}) {
+      for (const int column : {1, 2, lastColumn - 1, lastColumn, lastColumn + 1}) {
+        if (row > 25 || column > 80) {
+          continue;  // beyond the screen itself
+        }
+        ScreenModel model;
+        TerminalRenderer renderer(size.rows, size.columns, false);
+        model.Clear();
+        for (std::int16_t r = 1; r <= 25; ++r) {
+          WriteAt(model, r, 1, std::string(80, '.'), false);
+        }
+        (void)Render(renderer, model);
+        WriteAt(model, row, column, "X", false);
+        const bool visible = row <= lastRow && column <= lastColumn;
+        std::string move = "\x1b[";
+        if (column != 1) {
+          move += std::to_string(row) + ";" + std::to_string(column);
+        } else if (row != 1) {
+          move += std::to_string(row);
+        }
+        EXPECT_EQ(Render(renderer, model), visible ? move + "HX" : "")
+            << size.rows << "x" << size.columns << " at " << row << "," << column;
+      }
+    }
+    // Both ends of one row: one move, the first cell, a move over the rest.
+    ScreenModel model;
+    TerminalRenderer renderer(size.rows, size.columns, false);
+    model.Clear();
+    WriteAt(model, 2, 1, std::string(80, '.'), false);
+    (void)Render(renderer, model);
+    WriteAt(model, 2, 1, "A", false);
+    WriteAt(model, 2, lastColumn, "B", false);
+    EXPECT_EQ(Render(renderer, model), "\x1b[2HA\x1b[" + std::to_string(lastColumn - 2) + "CB")
+        << size.rows << "x" << size.columns;
+  }
 }
 
 }  // namespace
