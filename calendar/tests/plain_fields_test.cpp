@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "daytrigger/calendar.hpp"
+#include "date_valid_general.hpp"
 #include "field_conversion_general.hpp"
 
 namespace {
@@ -83,6 +85,8 @@ std::string Outcome(Routine routine) {
     return std::to_string(routine());
   } catch (const daytrigger::calendar::Refusal& refusal) {
     return refusal.what();
+  } catch (const daytrigger::calendar::FieldError& error) {
+    return std::string("field error: ") + error.what();
   }
 }
 
@@ -108,6 +112,46 @@ TEST(PlainDateFields, GiveTheRoutinesTheAnswersOfTheGeneralWay) {
   }
   EXPECT_EQ(daytrigger::calendar::TimeDate2Second("13:45:30", "07-04-1990"),
             daytrigger::calendar::TimeDate2Second("13:45: 30", "07-04-1990"));
+}
+
+// Every character of the plain forms changed, one at a time, to each kind
+// of byte a field can hold: the routines answer as the general way does,
+// whether or not the change still leaves a plain form.
+TEST(PlainFields, AChangeAtAnyPositionGivesTheAnswersOfTheGeneralWay) {
+  using daytrigger::calendar::detail::ConvertFieldGeneral;
+  using daytrigger::calendar::detail::JulianOfFields;
+  const std::string bytes = " +-.:/E%\t\x80" "07";
+  const std::string plainDate = "12-25-2026";
+  const std::string plainTime = "12:34:56";
+  for (std::size_t position = 0; position < plainDate.size(); ++position) {
+    for (const char other : bytes) {
+      std::string text = plainDate;
+      text[position] = other;
+      const auto general = [&] {
+        return JulianOfFields(ConvertFieldGeneral(text.substr(0, 2)), ConvertFieldGeneral(text.substr(3, 2)),
+                              ConvertFieldGeneral(text.substr(6)));
+      };
+      EXPECT_EQ(Outcome([&] { return daytrigger::calendar::Date2Julian(text); }), Outcome(general)) << text;
+      EXPECT_EQ(Outcome([&] { return daytrigger::calendar::DateValid(text); }),
+                Outcome([&] { return daytrigger::calendar::detail::DateValidGeneral(text); }))
+          << text;
+    }
+  }
+  for (std::size_t position = 0; position < plainTime.size(); ++position) {
+    for (const char other : bytes) {
+      std::string text = plainTime;
+      text[position] = other;
+      const auto general = [&] {
+        return 86400 + ConvertFieldGeneral(text.substr(0, 2)) * 3600 + ConvertFieldGeneral(text.substr(3, 2)) * 60 +
+               ConvertFieldGeneral(text.substr(6));
+      };
+      EXPECT_EQ(Outcome([&] { return daytrigger::calendar::TimeDate2Second(text, "01-02-1980"); }), Outcome(general))
+          << text;
+      EXPECT_EQ(Outcome([&] { return daytrigger::calendar::TimeMinute(text); }),
+                Outcome([&] { return ConvertFieldGeneral(text.substr(3, 2)); }))
+          << text;
+    }
+  }
 }
 
 }  // namespace
