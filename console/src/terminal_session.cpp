@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cursor_sequence.hpp"
 #include "decimal.hpp"
 
 namespace daytrigger::console::terminal_session {
@@ -217,21 +218,10 @@ void ShowCursor() noexcept {
   if (state.display < 0 || state.cursorHidden == 0) {
     return;
   }
-  char sequence[32] = "\x1b[";
-  std::size_t length = 2;
-  if (!state.displayInForegroundOnly || Foreground(state.display)) {
-    length += WriteDecimal(static_cast<unsigned>(state.cursorRow), sequence + length);
-    sequence[length++] = ';';
-    length += WriteDecimal(static_cast<unsigned>(state.cursorColumn), sequence + length);
-    sequence[length++] = 'H';
-    for (const char c : {'\x1b', '['}) {
-      sequence[length++] = c;
-    }
-  }
-  for (const char c : {'?', '2', '5', 'h'}) {
-    sequence[length++] = c;
-  }
-  WriteWithinBound(sequence, length);
+  const bool placed = !state.displayInForegroundOnly || Foreground(state.display);
+  const CursorSequence sequence(static_cast<unsigned>(state.cursorRow), static_cast<unsigned>(state.cursorColumn),
+                                placed);
+  WriteWithinBound(sequence.Bytes().data(), sequence.Bytes().size());
   state.cursorHidden = 0;
 }
 
