@@ -89,10 +89,17 @@ TEST(ProgramsAmongJobs, StoppedThenContinuedInTheBackgroundFinishesAndRestoresTh
   TerminalOptions options;
   options.workDirectory = directory.Path();
   // A shell with job control runs the program as its foreground job; once
-  // the job is stopped it takes the terminal back and continues the job in
-  // the background, as `bg` at a prompt does.
-  std::vector<std::string> argv = {
-      "sh", "-c", "set -m; sh -c 'echo $$ > program.pid; exec \"$@\"' sh \"$@\"; bg > /dev/null 2>&1; wait", "sh"};
+  // the job is stopped it takes the terminal back with its own settings
+  // (an interactive shell's line editing would set them), continues the
+  // job in the background as `bg` at a prompt does, and records the
+  // settings once the job has written its file, in its second pause: the
+  // job must not have put raw mode on a terminal that is not its own now.
+  std::vector<std::string> argv = {"sh", "-c",
+                                   "shell=$(stty -g); set -m; sh -c 'echo $$ > program.pid; exec \"$@\"' sh \"$@\"; "
+                                   "stty \"$shell\"; bg > /dev/null 2>&1; "
+                                   "until [ -e MAILGET.TXT ]; do sleep 0.05; done; stty -g > during; "
+                                   "[ \"$(cat during)\" = \"$shell\" ] && echo same > during; wait",
+                                   "sh"};
   const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
   argv.insert(argv.end(), program.begin(), program.end());
   TmuxTerminal terminal(argv, options);
@@ -102,6 +109,7 @@ TEST(ProgramsAmongJobs, StoppedThenContinuedInTheBackgroundFinishesAndRestoresTh
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   ASSERT_TRUE(terminal.WaitForExit(30s)) << "the run never finished in the background";
   EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(ReadBytes(directory.File("during")), "same\n") << "raw mode from the background";
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
   EXPECT_EQ(terminal.Screen().at(6), std::string(14, ' ') + "This was a day you have selected to do a MAIL transfer");
   testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
