@@ -57,8 +57,10 @@ class PseudoTerminalRun {
       words.push_back(const_cast<char*>(word.c_str()));
     }
     words.push_back(nullptr);
+    const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      testing_support::DieWithTest(test);
       ::setsid();
       if (::ioctl(shared_, TIOCSCTTY, 0) != 0 || ::chdir(directory.c_str()) != 0) {
         ::_exit(127);

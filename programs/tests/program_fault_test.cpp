@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/processes.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
 
@@ -221,9 +222,11 @@ TEST(OutOfMemory, AtEveryAddressSpaceLimitEndsThroughTheReportOrFinishes) {
   std::vector<std::pair<long, pid_t>> runs;
   for (long limit = kLowest; limit <= kHighest; limit += kStep) {
     const std::string stem = directory.File(std::to_string(limit));
+    const pid_t test = ::getpid();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      testing_support::DieWithTest(test);
       ::setsid();  // no terminal, as under cron
       const int in = ::open("/dev/null", O_RDONLY);
       const int out = ::open((stem + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "program_runs.hpp"
+#include "support/processes.hpp"
 #include "support/tmux_terminal.hpp"
 
 namespace {
@@ -78,8 +79,10 @@ class PipeReader {
   explicit PipeReader(const std::string& pipe) {
     int counted[2];
     EXPECT_EQ(::pipe(counted), 0);
+    const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      testing_support::DieWithTest(test);
       const int fd = ::open(pipe.c_str(), O_RDONLY);
       std::size_t total = 0;
       char buffer[256];

@@ -1,7 +1,12 @@
 // What the tests read about processes from /proc: a process's state, its
 // process group, session and its terminal's foreground group, and a pid
-// that a started process writes to a file.
+// that a started process writes to a file; and a forked child's tie to
+// its test.
 #pragma once
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +19,17 @@
 #include "support/scratch_files.hpp"
 
 namespace testing_support {
+
+// For a child just forked by a test, before it runs anything: it is
+// killed when the test's process ends, however that ends (a time-out of
+// the test runner included), so that no run of a program outlives its
+// test. `test` is the test's pid, taken before the fork.
+inline void DieWithTest(pid_t test) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != test) {
+    ::_exit(127);  // the test ended before the tie was made
+  }
+}
 
 struct ProcessStat {
   char state = '?';  // R, S, T (stopped), Z (ended, not yet waited for), ...

@@ -1,9 +1,9 @@
 #include "tmux_terminal.hpp"
 
 #include <signal.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +17,6 @@
 
 namespace testing_support {
 namespace {
-
-std::atomic<int> counter{0};
 
 // Ends every process of the session, whatever it ignores or whichever
 // process group a job-control shell put it in.
@@ -65,8 +63,12 @@ std::string ShellQuote(const std::string& word) {
 }
 
 TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions options) {
-  socket_ = "daytrigger-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   const std::string h = directory_.Path() + "/";
+  // The server's socket lives and goes with the pane's own directory.
+  socket_ = h + "tmux";
+  if (socket_.size() >= sizeof(sockaddr_un::sun_path)) {
+    throw std::runtime_error("the temporary directory's name is too long for a socket: " + socket_);
+  }
 
   std::string command = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + ShellQuote(h + "pid");
   for (const auto& word : argv) {
@@ -83,6 +85,10 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
   }
 
   std::ofstream script(h + "script.sh");
+  // Should the test's process end without ending the pane (a time-out
+  // kills it), the pane's processes and directory go a moment later.
+  script << "( while kill -0 " << ::getpid() << " 2>/dev/null; do sleep 1; done; rm -rf " << ShellQuote(h)
+         << "; pkill -KILL -s 0 ) > /dev/null 2>&1 &\n";
   if (options.recordOutput) {
     script << "while [ ! -e " << ShellQuote(h + "go") << " ]; do sleep 0.05; done\n";
   }
@@ -118,7 +124,7 @@ TmuxTerminal::~TmuxTerminal() {
 }
 
 std::string TmuxTerminal::Tmux(const std::string& arguments) const {
-  return Run("tmux -L " + socket_ + " " + arguments);
+  return Run("tmux -S " + ShellQuote(socket_) + " " + arguments);
 }
 
 std::string TmuxTerminal::ReadFile(const std::string& name) const { return ReadBytes(directory_.File(name)); }

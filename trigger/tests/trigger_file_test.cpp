@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/processes.hpp"
 #include "support/scratch_files.hpp"
 #include "trigger/posix_platform.hpp"
 
@@ -41,9 +42,11 @@ TEST_F(TriggerFileInScratch, FcntlLockOfAnotherProcessIsPermissionDeniedAndLeave
   std::ofstream("T.TXT") << "held";
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
+  const pid_t test = ::getpid();
   const pid_t holder = ::fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
+    testing_support::DieWithTest(test);
     const int fd = ::open("T.TXT", O_RDWR);
     struct flock whole = {};
     whole.l_type = F_WRLCK;
