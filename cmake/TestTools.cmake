@@ -22,6 +22,24 @@ cmake_dependent_option(DAYTRIGGER_MEMCHECK_TESTS "Whole runs under valgrind's me
 cmake_dependent_option(DAYTRIGGER_STATIC_ANALYSIS_TESTS "clang-format, clang-tidy and cppcheck over the sources" ON
                        "DAYTRIGGER_SYSTEM_TESTS;NOT DAYTRIGGER_SANITIZE" OFF)
 
+# The heaviest tests (static analysis, the package builds) each take this
+# many of ctest's processors (PROCESSORS) and run no more jobs than that
+# themselves (DAYTRIGGER_JOBS in their environment): half the machine, at
+# most four, so that the many short tests keep running beside them.
+include(ProcessorCount)
+ProcessorCount(daytrigger_cores)
+if(daytrigger_cores LESS 2)
+  set(daytrigger_cores 2)
+endif()
+math(EXPR DAYTRIGGER_HEAVY_TEST_JOBS "${daytrigger_cores} / 2")
+if(DAYTRIGGER_HEAVY_TEST_JOBS GREATER 4)
+  set(DAYTRIGGER_HEAVY_TEST_JOBS 4)
+endif()
+function(daytrigger_heavy_test name)
+  set_tests_properties(${name} PROPERTIES PROCESSORS ${DAYTRIGGER_HEAVY_TEST_JOBS}
+                                          ENVIRONMENT DAYTRIGGER_JOBS=${DAYTRIGGER_HEAVY_TEST_JOBS})
+endfunction()
+
 # daytrigger_tool(VARIABLE GROUP PROGRAM|LIBRARY NAME DEBIAN_PACKAGE [PATHS...]), for the
 # group switched on by DAYTRIGGER_<GROUP>_TESTS.
 function(daytrigger_tool variable group kind name package)

@@ -21,7 +21,12 @@ previous="$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)"
 rm -rf "$out"
 mkdir -p "$out"
 # That release's own build: outside a git checkout it packages the tree as
-# it stands.
+# it stands. Its script knows no DAYTRIGGER_JOBS: the job count goes the
+# way dpkg-buildpackage reads it.
+if [ -n "${DAYTRIGGER_JOBS:-}" ]; then
+  DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$DAYTRIGGER_JOBS"
+  export DEB_BUILD_OPTIONS
+fi
 (cd "$tree" && scripts/package "$out") > "$out.log" 2>&1 || {
   tail -n 20 "$out.log"
   echo "FAIL: building the packages of $previous"

@@ -1,7 +1,8 @@
 # Installs the build tree into a scratch prefix, then builds and runs the
 # consumer program against that prefix alone, twice: as a CMake project that
 # finds the package, and with the compiler alone and pkg-config's flags; and
-# the example of the library's manual page the same way. Every installed
+# the example of the library's manual page the same way; and once with
+# daytrigger's source tree as a part of the outside project. Every installed
 # file must be in the install manifest.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -37,6 +38,17 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G Ninja -DCMAKE_CXX_
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${EMULATOR} ${WORK_DIR}/build/consumer)
+
+# daytrigger's tree inside the outside project: the library builds, and
+# none of daytrigger's tests, packaging or documentation checks come along.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/subproject -G Ninja -DCMAKE_CXX_COMPILER=${CXX} ${toolchain}
+    -DDAYTRIGGER_SOURCE=${DAYTRIGGER_SOURCE} "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/subproject --target consumer)
+run(${EMULATOR} ${WORK_DIR}/subproject/consumer)
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} -N --test-dir ${WORK_DIR}/subproject OUTPUT_VARIABLE listed)
+if(NOT listed MATCHES "Total Tests: 0")
+  message(FATAL_ERROR "daytrigger's tests came along into the outside project:\n${listed}")
+endif()
 
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 execute_process(COMMAND ${PKG_CONFIG} --cflags --libs daytrigger-calendar OUTPUT_VARIABLE flags
