@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "daytrigger/calendar.hpp"
 #include "date_valid_general.hpp"
+#include "daytrigger/calendar.hpp"
 #include "field_conversion_general.hpp"
 
 namespace {
@@ -120,7 +120,9 @@ TEST(PlainDateFields, GiveTheRoutinesTheAnswersOfTheGeneralWay) {
 TEST(PlainFields, AChangeAtAnyPositionGivesTheAnswersOfTheGeneralWay) {
   using daytrigger::calendar::detail::ConvertFieldGeneral;
   using daytrigger::calendar::detail::JulianOfFields;
-  const std::string bytes = " +-.:/E%\t\x80" "07";
+  const std::string bytes =
+      " +-.:/E%\t\x80"
+      "07";
   const std::string plainDate = "12-25-2026";
   const std::string plainTime = "12:34:56";
   for (std::size_t position = 0; position < plainDate.size(); ++position) {

@@ -1,21 +1,17 @@
+// The text screen on the real process: which sink the screens go to (the
+// terminal drawn on, the plain stream, or both), when a render may reach
+// the display, the fatal report and the ends. The key wait and the end on
+// running out of memory have files of their own.
 #include "console/text_screen.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
-#include <new>
-#include <string>
 #include <string_view>
 
 #include "console/fatal_report.hpp"
-#include "console/glyphs.hpp"
+#include "terminal_facts.hpp"
 #include "terminal_session.hpp"
 
 namespace daytrigger::console {
@@ -24,144 +20,7 @@ namespace {
 constexpr int kStandardInput = STDIN_FILENO;
 constexpr int kStandardOutput = STDOUT_FILENO;
 
-// What the key wait writes after the report, and how long it lets the
-// person see it before typed keys are discarded.
-constexpr std::string_view kReportLineEnd = "\r\n";
-constexpr std::string_view kKeyWaitText = "\r\nHit any key to return to system";
-constexpr long kKeyWaitPauseMilliseconds = 250;
-// How often a waiting key wait looks whether the program is in the
-// foreground again.
-constexpr int kForegroundCheckMilliseconds = 200;
-// A size beyond any real terminal's, to which a larger answer is cut.
-constexpr unsigned short kLargestTerminalSide = 999;
-
-// Writes everything, or as much as the descriptor takes; failures are
-// ignored. A descriptor left non-blocking is waited for, not given up.
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty() && fd >= 0) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd output{fd, POLLOUT, 0};
-      if (::poll(&output, 1, -1) < 0 && errno != EINTR) {
-        return;
-      }
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      return IsUtf8LocaleName(value);
-    }
-  }
-  return false;
-}
-
-struct TerminalSize {
-  std::int16_t rows = ScreenModel::kRows;
-  std::int16_t columns = ScreenModel::kColumns;
-};
-
-// The size the terminal answers, if it answers one.
-std::optional<TerminalSize> AnsweredSize(int fd) {
-  winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return std::nullopt;
-  }
-  return TerminalSize{static_cast<std::int16_t>(std::min(size.ws_row, kLargestTerminalSide)),
-                      static_cast<std::int16_t>(std::min(size.ws_col, kLargestTerminalSide))};
-}
-
-// The terminal's size, or 80x25 when it answers none.
-TerminalSize SizeOf(int fd) { return AnsweredSize(fd).value_or(TerminalSize{}); }
-
-// A terminal that cannot be drawn on: one that says it is dumb, or one that
-// names no type and answers no size (a bare serial line, say). It gets the
-// plain stream of a redirected run and never an escape sequence.
-bool IsPlainTerminal(int fd) {
-  const char* type = std::getenv("TERM");
-  if (type != nullptr && *type != '\0') {
-    return std::string_view(type) == "dumb";
-  }
-  return !AnsweredSize(fd).has_value();
-}
-
-void SleepMilliseconds(long milliseconds) {
-  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-  }
-}
-
-// Waits for one keystroke on standard input, whatever the descriptor's
-// flags: until input is readable, and only a byte read is a key. Reached in
-// the background, the read stops the program for input as job control
-// does; brought to the foreground, the program's settings are applied
-// again and one key, not echoed, ends the wait. Where job control refuses
-// the read instead of stopping the program (an orphaned process group,
-// whose stop nobody could end), no key can ever come: the wait ends as it
-// does when nobody is watching.
-void WaitForKey() {
-  for (;;) {
-    char key = 0;
-    if (!terminal_session::InForeground(kStandardInput)) {
-      const auto got = ::read(kStandardInput, &key, 1);
-      if (got >= 0 || (errno != EINTR && errno != EAGAIN)) {
-        return;  // a key, the end of the input, or input refused for good (EIO)
-      }
-      continue;
-    }
-    (void)terminal_session::EnterRawMode();
-    pollfd input{kStandardInput, POLLIN, 0};
-    const int ready = ::poll(&input, 1, kForegroundCheckMilliseconds);
-    if (ready < 0 && errno != EINTR) {
-      return;
-    }
-    if (ready <= 0) {
-      continue;
-    }
-    if ((input.revents & POLLIN) == 0) {
-      return;  // the terminal hung up or went away
-    }
-    const auto got = ::read(kStandardInput, &key, 1);
-    if (got >= 0 || (errno != EINTR && errno != EAGAIN)) {
-      return;
-    }
-  }
-}
-
-// The screen that a failed allocation ends the program through.
-TextScreen* screenOutOfMemory = nullptr;
-bool endingOutOfMemory = false;
-
 }  // namespace
-
-// Called by operator new when no memory can be obtained. The report path
-// obtains none; should it ever fail again, the terminal is put back and the
-// process ends as a fatal error would, with exit status 0.
-void TextScreen::EndOutOfMemory() {
-  if (endingOutOfMemory || screenOutOfMemory == nullptr) {
-    terminal_session::EndAtOnce();
-    ::_exit(0);
-  }
-  endingOutOfMemory = true;
-  screenOutOfMemory->FatalError(screenOutOfMemory->memoryFailureNumber_);
-}
-
-ErrorNumber TextScreen::ReportMemoryFailureAs(ErrorNumber number) noexcept {
-  const ErrorNumber previous = memoryFailureNumber_;
-  memoryFailureNumber_ = number;
-  return previous;
-}
 
 TextScreen::TextScreen(std::string_view moduleName)
     : moduleName_(moduleName), outputIsTerminal_(::isatty(kStandardOutput) == 1), streamsText_(!outputIsTerminal_) {
@@ -192,13 +51,11 @@ TextScreen::TextScreen(std::string_view moduleName)
     terminalFd = kStandardOutput;
   }
   terminal_session::Begin(terminalFd, displayFd_, displayFd_ >= 0 && displayFd_ == ownedFd_);
-  screenOutOfMemory = this;
-  std::set_new_handler(EndOutOfMemory);
+  EndOnOutOfMemory(true);
 }
 
 TextScreen::~TextScreen() {
-  std::set_new_handler(nullptr);
-  screenOutOfMemory = nullptr;
+  EndOnOutOfMemory(false);
   if (!ended_) {
     RestoreTerminal();
   }
@@ -273,20 +130,6 @@ void TextScreen::WriteText(std::string_view text, bool endsLine) {
 void TextScreen::ShowScreen() {
   Render(TerminalRenderer::Cursor::kLeaveHidden);
   FlushStream();
-}
-
-void TextScreen::KeyWait() {
-  WriteAll(kStandardOutput, kKeyWaitText);
-  model_.FollowReportLineEnd();
-  terminal_session::NoteCursor(model_.PlacedCursor(), renderer_ && renderer_->Started());
-  SleepMilliseconds(kKeyWaitPauseMilliseconds);
-  terminal_session::DiscardTypedKeys();  // keys typed before the wait do not end it
-  WaitForKey();
-  // A key that sends several bytes is one keystroke, and a paste is not
-  // left for the shell.
-  terminal_session::DiscardTypedKeys();
-  WriteAll(kStandardOutput, kReportLineEnd);
-  model_.FollowReportLineEnd();
 }
 
 void TextScreen::FatalError(ErrorNumber number, SourcePlace where) {

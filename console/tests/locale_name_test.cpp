@@ -14,9 +14,9 @@ TEST(LocaleName, OnlyAUtf8CodesetSelectsUtf8) {
     EXPECT_TRUE(daytrigger::console::IsUtf8LocaleName(name)) << name;
   }
   for (const std::string_view name :
-       {"de_DE.ISO-8859-15", "de_DE.iso885915@euro", "fr_FR.ISO-8859-1", "ru_RU.KOI8-R", "ja_JP.eucJP",
-        "zh_CN.GB18030", "en_US.UTF-16", "en_US.UTF-8x", "en_US.UTF-88", "en_US.utf", "en_US.UTF-8-UTF-8", "C", "POSIX",
-        "", "en_US", "UTF-8", ".", "de_DE@euro.UTF-8x", "en_US.@UTF-8"}) {
+       {"de_DE.ISO-8859-15", "de_DE.iso885915@euro", "fr_FR.ISO-8859-1", "ru_RU.KOI8-R", "ja_JP.eucJP", "zh_CN.GB18030",
+        "en_US.UTF-16", "en_US.UTF-8x", "en_US.UTF-88", "en_US.utf", "en_US.UTF-8-UTF-8", "C", "POSIX", "", "en_US",
+        "UTF-8", ".", "de_DE@euro.UTF-8x", "en_US.@UTF-8"}) {
     EXPECT_FALSE(daytrigger::console::IsUtf8LocaleName(name)) << name;
   }
 }

@@ -71,10 +71,14 @@ constexpr std::span<const ScreenItem> DaysScreenOf(int rule) {
 }
 
 constexpr daytrigger::trigger::TriggerSettings kChecked = daytrigger::trigger::CheckedSettings({
-    .moduleName = BROKEN_RULE == 1 ? "THIRTEENCHARS" : BROKEN_RULE == 15 ? "" : "TESTMODU",
+    .moduleName = BROKEN_RULE == 1    ? "THIRTEENCHARS"
+                  : BROKEN_RULE == 15 ? ""
+                                      : "TESTMODU",
     .dayVariables = VariablesOf(BROKEN_RULE),
     .triggerFileName = FileNameOf(BROKEN_RULE),
-    .triggerText = BROKEN_RULE == 3 ? "two\r\nlines" : BROKEN_RULE == 13 ? "" : "run it",
+    .triggerText = BROKEN_RULE == 3    ? "two\r\nlines"
+                   : BROKEN_RULE == 13 ? ""
+                                       : "run it",
     .daysScreen = DaysScreenOf(BROKEN_RULE),
     .skipScreen = kScreen,
     .triggerScreen = kScreen,

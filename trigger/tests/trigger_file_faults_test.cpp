@@ -29,9 +29,9 @@ using daytrigger::trigger::SystemFileCalls;
 enum class Call { kOpen, kFstat, kGetStatusFlags, kSetStatusFlags, kFlock, kSetLock, kTruncate, kWrite, kClose };
 
 enum class Effect {
-  kFails,               // returns -1 (write: 0 bytes when the error is 0) with errno set
+  kFails,                 // returns -1 (write: 0 bytes when the error is 0) with errno set
   kSucceedsLeavingErrno,  // made for real, and errno left as an earlier failure left it
-  kOneByteAtATime,      // write: made for real, one byte per call
+  kOneByteAtATime,        // write: made for real, one byte per call
 };
 
 struct Fault {
@@ -166,83 +166,77 @@ Fault AtOpen(int error) { return {Call::kOpen, error}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Open, TriggerFileFault,
-    testing::Values(FaultCase{"EACCES", AtOpen(EACCES), kAccess, true}, FaultCase{"EPERM", AtOpen(EPERM), kAccess, true},
-                    FaultCase{"EISDIR", AtOpen(EISDIR), kAccess, true}, FaultCase{"ELOOP", AtOpen(ELOOP), kAccess, true},
-                    FaultCase{"ENXIO", AtOpen(ENXIO), kAccess, true}, FaultCase{"ENODEV", AtOpen(ENODEV), kAccess, true},
-                    FaultCase{"ETXTBSY", AtOpen(ETXTBSY), kDenied, true},
-                    FaultCase{"EAGAIN", AtOpen(EAGAIN), kDenied, true},
-                    FaultCase{"ENOENT", AtOpen(ENOENT), kNotFound, true},
-                    FaultCase{"ENOTDIR", AtOpen(ENOTDIR), kNotFound, true},
-                    FaultCase{"ENAMETOOLONG", AtOpen(ENAMETOOLONG), kNotFound, true},
-                    FaultCase{"EROFS", AtOpen(EROFS), kDenied, true}, FaultCase{"EIO", AtOpen(EIO), kDeviceIo, true},
-                    FaultCase{"ENOMEDIUM", AtOpen(ENOMEDIUM), kNotReady, true},
-                    FaultCase{"EMEDIUMTYPE", AtOpen(EMEDIUMTYPE), kMedia, true},
-                    FaultCase{"ENOSPC", AtOpen(ENOSPC), kNoHandle, true},
-                    FaultCase{"EDQUOT", AtOpen(EDQUOT), kNoHandle, true},
-                    FaultCase{"EMFILE", AtOpen(EMFILE), kNoHandle, true},
-                    FaultCase{"ENFILE", AtOpen(ENFILE), kNoHandle, true},
-                    FaultCase{"EINVAL", AtOpen(EINVAL), kNoHandle, true}),
+    testing::Values(
+        FaultCase{"EACCES", AtOpen(EACCES), kAccess, true}, FaultCase{"EPERM", AtOpen(EPERM), kAccess, true},
+        FaultCase{"EISDIR", AtOpen(EISDIR), kAccess, true}, FaultCase{"ELOOP", AtOpen(ELOOP), kAccess, true},
+        FaultCase{"ENXIO", AtOpen(ENXIO), kAccess, true}, FaultCase{"ENODEV", AtOpen(ENODEV), kAccess, true},
+        FaultCase{"ETXTBSY", AtOpen(ETXTBSY), kDenied, true}, FaultCase{"EAGAIN", AtOpen(EAGAIN), kDenied, true},
+        FaultCase{"ENOENT", AtOpen(ENOENT), kNotFound, true}, FaultCase{"ENOTDIR", AtOpen(ENOTDIR), kNotFound, true},
+        FaultCase{"ENAMETOOLONG", AtOpen(ENAMETOOLONG), kNotFound, true},
+        FaultCase{"EROFS", AtOpen(EROFS), kDenied, true}, FaultCase{"EIO", AtOpen(EIO), kDeviceIo, true},
+        FaultCase{"ENOMEDIUM", AtOpen(ENOMEDIUM), kNotReady, true},
+        FaultCase{"EMEDIUMTYPE", AtOpen(EMEDIUMTYPE), kMedia, true},
+        FaultCase{"ENOSPC", AtOpen(ENOSPC), kNoHandle, true}, FaultCase{"EDQUOT", AtOpen(EDQUOT), kNoHandle, true},
+        FaultCase{"EMFILE", AtOpen(EMFILE), kNoHandle, true}, FaultCase{"ENFILE", AtOpen(ENFILE), kNoHandle, true},
+        FaultCase{"EINVAL", AtOpen(EINVAL), kNoHandle, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    StatAndFlags, TriggerFileFault,
-    testing::Values(FaultCase{"FstatEIO", {Call::kFstat, EIO}, kDeviceIo, true},
-                    FaultCase{"FstatEOVERFLOW", {Call::kFstat, EOVERFLOW}, kAccess, true},
-                    FaultCase{"GetFlagsEBADF", {Call::kGetStatusFlags, EBADF}, kAccess, true},
-                    FaultCase{"SetFlagsEIO", {Call::kSetStatusFlags, EIO}, kDeviceIo, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(StatAndFlags, TriggerFileFault,
+                         testing::Values(FaultCase{"FstatEIO", {Call::kFstat, EIO}, kDeviceIo, true},
+                                         FaultCase{"FstatEOVERFLOW", {Call::kFstat, EOVERFLOW}, kAccess, true},
+                                         FaultCase{"GetFlagsEBADF", {Call::kGetStatusFlags, EBADF}, kAccess, true},
+                                         FaultCase{"SetFlagsEIO", {Call::kSetStatusFlags, EIO}, kDeviceIo, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Only a lock that another process holds refuses the file; a file system
 // that keeps no locks (ENOLCK), or an errno an earlier call left behind,
 // says nothing of other processes.
 INSTANTIATE_TEST_SUITE_P(
     Lock, TriggerFileFault,
-    testing::Values(FaultCase{"FlockHeld", {Call::kFlock, EWOULDBLOCK}, kDenied, true},
-                    FaultCase{"FlockENOLCK", {Call::kFlock, ENOLCK}, std::nullopt},
-                    FaultCase{"FlockEINVAL", {Call::kFlock, EINVAL}, std::nullopt},
-                    FaultCase{"FlockStaleErrno", {Call::kFlock, EWOULDBLOCK, Effect::kSucceedsLeavingErrno}, std::nullopt},
-                    FaultCase{"FcntlHeldEAGAIN", {Call::kSetLock, EAGAIN}, kDenied, true},
-                    FaultCase{"FcntlHeldEACCES", {Call::kSetLock, EACCES}, kDenied, true},
-                    FaultCase{"FcntlENOLCK", {Call::kSetLock, ENOLCK}, std::nullopt},
-                    FaultCase{"FcntlStaleErrno", {Call::kSetLock, EAGAIN, Effect::kSucceedsLeavingErrno}, std::nullopt}),
+    testing::Values(
+        FaultCase{"FlockHeld", {Call::kFlock, EWOULDBLOCK}, kDenied, true},
+        FaultCase{"FlockENOLCK", {Call::kFlock, ENOLCK}, std::nullopt},
+        FaultCase{"FlockEINVAL", {Call::kFlock, EINVAL}, std::nullopt},
+        FaultCase{"FlockStaleErrno", {Call::kFlock, EWOULDBLOCK, Effect::kSucceedsLeavingErrno}, std::nullopt},
+        FaultCase{"FcntlHeldEAGAIN", {Call::kSetLock, EAGAIN}, kDenied, true},
+        FaultCase{"FcntlHeldEACCES", {Call::kSetLock, EACCES}, kDenied, true},
+        FaultCase{"FcntlENOLCK", {Call::kSetLock, ENOLCK}, std::nullopt},
+        FaultCase{"FcntlStaleErrno", {Call::kSetLock, EAGAIN, Effect::kSucceedsLeavingErrno}, std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Truncate, TriggerFileFault,
-    testing::Values(FaultCase{"EIO", {Call::kTruncate, EIO}, kDeviceIo, true},
-                    FaultCase{"EROFS", {Call::kTruncate, EROFS}, kDenied, true},
-                    FaultCase{"EPERM", {Call::kTruncate, EPERM}, kAccess, true},
-                    FaultCase{"EINTR", {Call::kTruncate, EINTR}, kAccess, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Truncate, TriggerFileFault,
+                         testing::Values(FaultCase{"EIO", {Call::kTruncate, EIO}, kDeviceIo, true},
+                                         FaultCase{"EROFS", {Call::kTruncate, EROFS}, kDenied, true},
+                                         FaultCase{"EPERM", {Call::kTruncate, EPERM}, kAccess, true},
+                                         FaultCase{"EINTR", {Call::kTruncate, EINTR}, kAccess, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Write, TriggerFileFault,
-    testing::Values(FaultCase{"EIO", {Call::kWrite, EIO}, kDeviceIo}, FaultCase{"EROFS", {Call::kWrite, EROFS}, kDenied},
-                    FaultCase{"ENXIO", {Call::kWrite, ENXIO}, kUnknownDrive},
-                    FaultCase{"ENODEV", {Call::kWrite, ENODEV}, kUnknownDrive},
-                    FaultCase{"ENOMEDIUM", {Call::kWrite, ENOMEDIUM}, kNotReady},
-                    FaultCase{"EMEDIUMTYPE", {Call::kWrite, EMEDIUMTYPE}, kMedia},
-                    FaultCase{"ENOSPC", {Call::kWrite, ENOSPC}, kNoRoom},
-                    FaultCase{"EDQUOT", {Call::kWrite, EDQUOT}, kNoRoom},
-                    FaultCase{"EFBIG", {Call::kWrite, EFBIG}, kNoRoom},
-                    FaultCase{"NothingWritten", {Call::kWrite, 0}, kNoRoom},
-                    FaultCase{"EAGAIN", {Call::kWrite, EAGAIN}, kDenied},
-                    FaultCase{"EBADF", {Call::kWrite, EBADF}, kAccess},
-                    FaultCase{"EINTRIsRetried", {Call::kWrite, EINTR, Effect::kFails, 3}, std::nullopt},
-                    FaultCase{"InPieces", {Call::kWrite, 0, Effect::kOneByteAtATime, 100}, std::nullopt}),
+    testing::Values(
+        FaultCase{"EIO", {Call::kWrite, EIO}, kDeviceIo}, FaultCase{"EROFS", {Call::kWrite, EROFS}, kDenied},
+        FaultCase{"ENXIO", {Call::kWrite, ENXIO}, kUnknownDrive},
+        FaultCase{"ENODEV", {Call::kWrite, ENODEV}, kUnknownDrive},
+        FaultCase{"ENOMEDIUM", {Call::kWrite, ENOMEDIUM}, kNotReady},
+        FaultCase{"EMEDIUMTYPE", {Call::kWrite, EMEDIUMTYPE}, kMedia},
+        FaultCase{"ENOSPC", {Call::kWrite, ENOSPC}, kNoRoom}, FaultCase{"EDQUOT", {Call::kWrite, EDQUOT}, kNoRoom},
+        FaultCase{"EFBIG", {Call::kWrite, EFBIG}, kNoRoom}, FaultCase{"NothingWritten", {Call::kWrite, 0}, kNoRoom},
+        FaultCase{"EAGAIN", {Call::kWrite, EAGAIN}, kDenied}, FaultCase{"EBADF", {Call::kWrite, EBADF}, kAccess},
+        FaultCase{"EINTRIsRetried", {Call::kWrite, EINTR, Effect::kFails, 3}, std::nullopt},
+        FaultCase{"InPieces", {Call::kWrite, 0, Effect::kOneByteAtATime, 100}, std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A close is where a network or quota file system first reports that the
 // data did not fit.
-INSTANTIATE_TEST_SUITE_P(
-    Close, TriggerFileFault,
-    testing::Values(FaultCase{"EIO", {Call::kClose, EIO}, kDeviceIo}, FaultCase{"ENOSPC", {Call::kClose, ENOSPC}, kNoRoom},
-                    FaultCase{"EDQUOT", {Call::kClose, EDQUOT}, kNoRoom},
-                    FaultCase{"EROFS", {Call::kClose, EROFS}, kDenied},
-                    FaultCase{"ENXIO", {Call::kClose, ENXIO}, kUnknownDrive},
-                    FaultCase{"ENOMEDIUM", {Call::kClose, ENOMEDIUM}, kNotReady},
-                    FaultCase{"EMEDIUMTYPE", {Call::kClose, EMEDIUMTYPE}, kMedia}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Close, TriggerFileFault,
+                         testing::Values(FaultCase{"EIO", {Call::kClose, EIO}, kDeviceIo},
+                                         FaultCase{"ENOSPC", {Call::kClose, ENOSPC}, kNoRoom},
+                                         FaultCase{"EDQUOT", {Call::kClose, EDQUOT}, kNoRoom},
+                                         FaultCase{"EROFS", {Call::kClose, EROFS}, kDenied},
+                                         FaultCase{"ENXIO", {Call::kClose, ENXIO}, kUnknownDrive},
+                                         FaultCase{"ENOMEDIUM", {Call::kClose, ENOMEDIUM}, kNotReady},
+                                         FaultCase{"EMEDIUMTYPE", {Call::kClose, EMEDIUMTYPE}, kMedia}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A name that another process removes after every create finds it there
 // and makes again before every open: the run gives up after a few tries

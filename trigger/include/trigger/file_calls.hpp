@@ -17,11 +17,11 @@ class FileCalls {
   virtual ~FileCalls() = default;
   virtual int Open(const char* name, int flags, mode_t mode) = 0;
   virtual int Fstat(int fd, struct stat& status) = 0;
-  virtual int GetStatusFlags(int fd) = 0;                  // fcntl F_GETFL
-  virtual int SetStatusFlags(int fd, int flags) = 0;       // fcntl F_SETFL
-  virtual int Flock(int fd, int operation) = 0;            // flock
+  virtual int GetStatusFlags(int fd) = 0;                     // fcntl F_GETFL
+  virtual int SetStatusFlags(int fd, int flags) = 0;          // fcntl F_SETFL
+  virtual int Flock(int fd, int operation) = 0;               // flock
   virtual int SetLock(int fd, const struct flock& lock) = 0;  // fcntl F_SETLK
-  virtual int Truncate(int fd) = 0;                        // ftruncate to 0
+  virtual int Truncate(int fd) = 0;                           // ftruncate to 0
   virtual ssize_t Write(int fd, const char* bytes, std::size_t count) = 0;
   virtual int Close(int fd) = 0;
 };

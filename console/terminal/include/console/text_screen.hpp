@@ -41,6 +41,8 @@ class TextScreen final : public Console {
  private:
   class DisplaySink;
   [[noreturn]] static void EndOutOfMemory();
+  // While on, a failed allocation ends the program through this screen.
+  void EndOnOutOfMemory(bool on);
 
   void Render(TerminalRenderer::Cursor cursor);
   void FlushStream();
