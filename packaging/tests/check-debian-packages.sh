@@ -27,8 +27,12 @@ grep -v 'running with root privileges' "$scratch/lintian.log" || echo "  (no tag
 contents="$(dpkg-deb -c "$programs" | awk '{ print $6 }')"
 # Where this release's systemd looks for the units of packages.
 unit_dir="$(pkg-config --variable=systemdsystemunitdir systemd | sed 's,^/,,')"
-for path in ./usr/bin/vorlidan ./usr/bin/bexmundo ./usr/share/man/man1/vorlidan.1.gz \
-            ./usr/share/man/man1/bexmundo.1.gz ./usr/share/doc/daytrigger/copyright \
+# Each program of the list that the build reads, with its manual page.
+program_paths="$(grep -v '^#' "$(dirname "$0")/../../programs/programs.list" |
+  while read -r name _; do echo "./usr/bin/$name ./usr/share/man/man1/$name.1.gz"; done)"
+[ -n "$program_paths" ] || fail "no program in programs/programs.list"
+# shellcheck disable=SC2086
+for path in $program_paths ./usr/share/doc/daytrigger/copyright \
             ./usr/share/doc/daytrigger/changelog.gz ./usr/libexec/daytrigger/mail-if-due.sh \
             ./usr/libexec/daytrigger/pack-if-due.sh ./usr/libexec/daytrigger/run-if-due ./etc/default/daytrigger \
             "./$unit_dir/daytrigger-mail.service" "./$unit_dir/daytrigger-mail.timer" \
