@@ -120,14 +120,21 @@ class FakeTime final : public daytrigger::trigger::Clock, public daytrigger::tri
       return false;
     }
     sleeps.push_back(hundredth);
-    const std::int64_t woken = hundredth - (shortSleeps > 0 ? 1 : 0);
-    now = woken > now ? woken : now;
+    std::int64_t woken = hundredth - (shortSleeps > 0 ? 1 : 0);
     shortSleeps = shortSleeps > 0 ? shortSleeps - 1 : 0;
+    if (!signalsAt.empty() && signalsAt.front() < woken) {
+      woken = signalsAt.front();  // a signal cuts the sleep short there
+      signalsAt.erase(signalsAt.begin());
+    }
+    now = woken > now ? woken : now;
     return true;
   }
 
   std::int64_t now;
   int shortSleeps = 0;  // this many sleeps end one hundredth early
+  // Instants, in order, at which a signal (a resize, a stop and continue)
+  // ends the sleep that would pass them.
+  std::vector<std::int64_t> signalsAt;
   int failingReading = -1;
   int failingSleep = -1;
   std::vector<std::int64_t> readings;

@@ -113,6 +113,22 @@ TEST(RunDayTrigger, EachPauseEndsAtTheFirstReadingPastSixSecondsNotAtSixExactly)
   EXPECT_EQ(run.time.sleeps, (std::vector<std::int64_t>{601, 601, 1202}));
 }
 
+// A resize or a stop and continue cuts a sleep short: the screen is shown
+// again at once and the pause goes on to its end, however often it is cut.
+TEST(RunDayTrigger, APauseCutShortBySignalsShowsTheScreenAgainAndGoesOnToItsEnd) {
+  FakeRun run({"DAY1=FRIDAY"});
+  run.time.signalsAt = {50, 300, 301, 900};
+  run.Go();
+  EXPECT_EQ(run.time.sleeps, (std::vector<std::int64_t>{601, 601, 601, 601, 1202, 1202}));
+  EXPECT_EQ(run.time.readings, (std::vector<std::int64_t>{0, 50, 300, 301, 601, 601, 900, 1202}));
+  const auto& operations = run.console.operations;
+  EXPECT_EQ(std::count(operations.begin(), operations.end(), "show"), 2 + 4);
+  EXPECT_EQ(run.file.writes.size(), 1U);
+  // Shown again within the first pause, before the file is written.
+  const auto trigger = std::find(operations.begin(), operations.end(), "trigger");
+  EXPECT_EQ(std::count(operations.begin(), trigger, "show"), 1 + 3);
+}
+
 TEST(RunDayTrigger, RunAcrossMidnightKeepsTheWeekdayReadAtItsStart) {
   FakeRun run({"DAY1=THURSDAY"}, "12-24-2026");
   run.time.now = 8'639'500;  // 5 s before a midnight on the clock: it does not matter
