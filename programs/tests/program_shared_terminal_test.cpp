@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,12 @@ struct VorlidanRun {
 };
 
 using program_tests::UnderJobControl;
+
+bool ScreenHolds(const TmuxTerminal& terminal, const std::string& text) {
+  const auto rows = terminal.Screen();
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
 
 bool WaitForState(int pid, bool wantForeground, char wantState, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -197,7 +204,7 @@ TEST(UnderJobControl, AKeyWaitReachedInTheBackgroundTakesOneUnechoedKeyAfterFg) 
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   ASSERT_TRUE(terminal.WaitForText(kKeyWait, 20s));
   ASSERT_TRUE(WaitForState(pid, true, 'S', 20s)) << "never back in the foreground, waiting for a key";
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(terminal.WaitForEcho(false, 10s)) << "back in the foreground without its settings";
   terminal.SendKeys({"q"});
   ASSERT_TRUE(terminal.WaitForExit(5s)) << "one key did not end the wait";
   EXPECT_EQ(terminal.ExitStatus(), 0);
@@ -212,18 +219,26 @@ TEST(UnderJobControl, StoppedAndBroughtBackDuringAPauseEchoesNoKeyAndEndsOnTheUn
   ScratchDirectory directory;
   TerminalOptions options;
   options.workDirectory = directory.Path();
-  TmuxTerminal terminal(UnderJobControl("echo 'the shell had the terminal'; touch stopped; fg > /dev/null",
+  TmuxTerminal terminal(UnderJobControl("echo; echo 'the shell had the terminal'; touch stopped; fg > /dev/null",
                                         ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday)),
                         options);
   ASSERT_TRUE(terminal.WaitForText(kCredit, 10s));
   const int pid = ProgramPid(directory);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  for (int wait = 0; wait < 250 && !std::filesystem::exists(directory.File("stopped")); ++wait) {
-    std::this_thread::sleep_for(20ms);
+  for (int look = 0; look < 1000 && !std::filesystem::exists(directory.File("stopped")); ++look) {
+    std::this_thread::sleep_for(10ms);
   }
+  ASSERT_TRUE(std::filesystem::exists(directory.File("stopped"))) << "the shell never took the terminal";
   ASSERT_TRUE(WaitForState(pid, true, 'S', 10s)) << "never brought back";
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(terminal.WaitForEcho(false, 10s)) << "brought back without its settings";
+  // Brought back, it draws its screen anew at once over what the shell
+  // wrote meanwhile: the shell's line goes while the first screen is up.
+  for (int look = 0; look < 1000 && ScreenHolds(terminal, "the shell had the terminal"); ++look) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(ScreenHolds(terminal, "the shell had the terminal"));
+  EXPECT_FALSE(ScreenHolds(terminal, "This was a day you have selected")) << "gone only with the next screen";
   terminal.SendKeys({"a", "b", "c"});
   ASSERT_TRUE(clean.terminal->WaitForExit(30s));
   ASSERT_TRUE(terminal.WaitForExit(30s));

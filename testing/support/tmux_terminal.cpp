@@ -1,7 +1,9 @@
 #include "tmux_terminal.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -180,6 +182,26 @@ CursorState TmuxTerminal::Cursor() const {
   ++cursor.column;
   cursor.visible = visible != 0;
   return cursor;
+}
+
+bool TmuxTerminal::WaitForEcho(bool echoing, std::chrono::milliseconds timeout) const {
+  const std::string tty = Query("#{pane_tty}");
+  const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool reached = false;
+  for (;;) {
+    termios settings{};
+    reached = ::tcgetattr(fd, &settings) == 0 && ((settings.c_lflag & ECHO) != 0) == echoing;
+    if (reached || std::chrono::steady_clock::now() > deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::close(fd);
+  return reached;
 }
 
 bool TmuxTerminal::SettingsRestored() const {

@@ -56,6 +56,9 @@ class TmuxTerminal {
   // them in escape sequences (bold, colours, line drawing).
   [[nodiscard]] std::string StyledScreen() const;
   [[nodiscard]] CursorState Cursor() const;
+  // Waits until the pane's terminal echoes typed keys (or, with false, no
+  // longer does: a program's raw mode is in force); false on time-out.
+  bool WaitForEcho(bool echoing, std::chrono::milliseconds timeout) const;
   // True when the terminal's settings after the command equal those before.
   [[nodiscard]] bool SettingsRestored() const;
   // The process id of the command (after it has started).
