@@ -342,7 +342,11 @@ TEST(WithoutAControllingTerminal, KeysAreNotEchoedAndOneKeyEndsTheKeyWait) {
   ASSERT_TRUE(terminal.WaitForText(program_tests::kCreditLine, 10s));
   terminal.SendKeys({"a", "b"});
   ASSERT_TRUE(terminal.WaitForText(kKeyWait, 20s));
-  std::this_thread::sleep_for(500ms);  // past the key wait's own first look
+  // setsid runs the program in its own process, or in a child where it
+  // must fork first.
+  const int pid = terminal.ProgramPid();
+  const int child = testing_support::ChildOf(pid);
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(child > 0 ? child : pid, 10s));
   terminal.SendKeys({"x"});
   ASSERT_TRUE(terminal.WaitForExit(5s)) << "one key did not end the key wait";
   EXPECT_EQ(terminal.ExitStatus(), 0);

@@ -71,7 +71,8 @@ TEST(TriggerFileFaults, ReadOnlyFileOnATerminalReportsThenWaitsForAKey) {
   EXPECT_EQ(screen[22].substr(62), "rigger developers");  // the credit line's first 8 covered
   EXPECT_EQ(screen[24], "Hit any key to return to system");
   EXPECT_FALSE(terminal.Cursor().visible);
-  std::this_thread::sleep_for(1s);  // keys typed during the wait's first moment are discarded
+  // Keys typed during the wait's first moment are discarded.
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(terminal.ProgramPid(), 10s));
   terminal.SendKeys({"Enter"});
   ASSERT_TRUE(terminal.WaitForExit(5s));
   EXPECT_EQ(terminal.ExitStatus(), 0);

@@ -112,7 +112,9 @@ TEST_P(FromAnOddTerminalState, ShowsTheScreensReportAndFinalScreenOfACleanTermin
     EXPECT_TRUE(HasRowStartingWith(clean.terminal->Screen(), kReport));
     EXPECT_EQ(run.terminal->Screen(), clean.terminal->Screen()) << "the report and the key wait";
     EXPECT_EQ(run.terminal->StyledScreen(), clean.terminal->StyledScreen()) << "the report's character set";
-    std::this_thread::sleep_for(600ms);  // keys typed before the wait has begun are discarded
+    // Keys typed before the wait has begun are discarded.
+    ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(clean.terminal->ProgramPid(), 10s));
+    ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(run.terminal->ProgramPid(), 10s));
     clean.terminal->SendKeys({"x"});
     run.terminal->SendKeys({"x"});
   }
@@ -177,7 +179,7 @@ TEST(SharedTerminal, AResizeDuringTheKeyWaitKeepsTheReportOnTheFinalScreen) {
   VorlidanRun run(true, {});
   ASSERT_TRUE(run.terminal->WaitForText(kKeyWait, 20s));
   run.terminal->Resize(30, 90);
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(run.terminal->ProgramPid(), 10s));
   run.terminal->SendKeys({"x"});
   ASSERT_TRUE(run.terminal->WaitForExit(10s));
   const auto screen = run.terminal->Screen();

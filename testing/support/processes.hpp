@@ -6,10 +6,12 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -33,6 +35,7 @@ inline void DieWithTest(pid_t test) {
 
 struct ProcessStat {
   char state = '?';  // R, S, T (stopped), Z (ended, not yet waited for), ...
+  long parent = 0;
   long group = 0;
   long session = 0;
   long terminalGroup = 0;  // the foreground process group of its terminal
@@ -51,9 +54,8 @@ inline std::optional<ProcessStat> StatOf(int pid) {
   }
   std::istringstream fields(line.substr(end + 2));
   ProcessStat result;
-  long parent = 0;
   long tty = 0;
-  if (!(fields >> result.state >> parent >> result.group >> result.session >> tty >> result.terminalGroup)) {
+  if (!(fields >> result.state >> result.parent >> result.group >> result.session >> tty >> result.terminalGroup)) {
     return std::nullopt;
   }
   return result;
@@ -74,6 +76,69 @@ inline int WaitForPidFile(const std::string& path) {
       return std::atoi(pid.c_str());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+// The system call a process is blocked in, as /proc shows it: its number
+// and first three arguments ("0x..."); nothing when /proc does not say
+// (another user's process under Yama, or a running process).
+struct SystemCall {
+  long number = -1;
+  std::string arguments[3];
+};
+inline std::optional<SystemCall> BlockedIn(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  SystemCall call;
+  if (!(file >> call.number >> call.arguments[0] >> call.arguments[1] >> call.arguments[2]) || call.number < 0) {
+    return std::nullopt;
+  }
+  return call;
+}
+
+// Waits until the program waits for a key: blocked in the key wait's poll
+// of standard input, which looks 200 ms at a time (the discarding of typed
+// keys before it polls 50 ms at most, so a key sent from then on ends the
+// wait). Where the system has no poll call of its own, a ppoll on one
+// descriptor is taken for it. Where /proc does not show the call, it gives
+// the key wait's discarding the time it takes at most (0.5 s) and more.
+inline bool WaitUntilWaitingForAKey(int pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto call = BlockedIn(pid);
+    if (!call && ::access(("/proc/" + std::to_string(pid) + "/syscall").c_str(), R_OK) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      return Running(pid);
+    }
+#ifdef SYS_poll
+    if (call && call->number == SYS_poll && call->arguments[1] == "0x1" && call->arguments[2] == "0xc8") {
+      return true;
+    }
+#else
+    if (call && call->number == SYS_ppoll && call->arguments[1] == "0x1") {
+      return true;
+    }
+#endif
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The first process whose parent is `pid` (a process that `pid` started
+// and waits for, as setsid -w does); -1 when there is none.
+inline int ChildOf(int pid) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    const int candidate = std::atoi(name.c_str());
+    const auto stat = StatOf(candidate);
+    if (stat && stat->parent == pid) {
+      return candidate;
+    }
   }
   return -1;
 }
