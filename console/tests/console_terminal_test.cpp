@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/processes.hpp"
 #include "support/scratch_files.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
@@ -68,8 +69,8 @@ TEST(ConsoleInTerminal, FatalReportOnRow25ThenKeyWaitEndedByAKey) {
   ASSERT_TRUE(terminal.WaitForText("banner", 5s));
   terminal.SendKeys({"x", "y"});  // typed ahead: must not end the wait
   ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 5s));
-  std::this_thread::sleep_for(500ms);
-  ASSERT_FALSE(terminal.WaitForExit(200ms)) << "a key typed before the wait ended it";
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(terminal.ProgramPid(), 10s))
+      << "a key typed before the wait ended it";
   const std::string report = "Path/File access error in module TESTMODU at address ";
   auto screen = terminal.Screen();
   ASSERT_EQ(screen.size(), 25U);
@@ -126,7 +127,7 @@ TEST_P(KilledDuringAPause, RestoresTheTerminalDiscardsTypedKeysThenDiesOfTheSign
   TmuxTerminal terminal(DaysLikeScreen("sleep:5000"), options);
   ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 5s));  // the screen is complete
   terminal.SendKeys({"touch RAN", "Enter"});
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(terminal.WaitForUnreadInput(10, 5s)) << "the typed keys never reached the terminal";
   const int pid = terminal.ProgramPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, GetParam()), 0);

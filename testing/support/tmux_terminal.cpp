@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -184,24 +185,38 @@ CursorState TmuxTerminal::Cursor() const {
   return cursor;
 }
 
-bool TmuxTerminal::WaitForEcho(bool echoing, std::chrono::milliseconds timeout) const {
+bool TmuxTerminal::WaitForPaneTerminal(const std::function<bool(int)>& reached,
+                                       std::chrono::milliseconds timeout) const {
   const std::string tty = Query("#{pane_tty}");
   const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  bool reached = false;
-  for (;;) {
-    termios settings{};
-    reached = ::tcgetattr(fd, &settings) == 0 && ((settings.c_lflag & ECHO) != 0) == echoing;
-    if (reached || std::chrono::steady_clock::now() > deadline) {
-      break;
-    }
+  bool done = false;
+  while (!(done = reached(fd)) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::close(fd);
-  return reached;
+  return done;
+}
+
+bool TmuxTerminal::WaitForEcho(bool echoing, std::chrono::milliseconds timeout) const {
+  return WaitForPaneTerminal(
+      [echoing](int fd) {
+        termios settings{};
+        return ::tcgetattr(fd, &settings) == 0 && ((settings.c_lflag & ECHO) != 0) == echoing;
+      },
+      timeout);
+}
+
+bool TmuxTerminal::WaitForUnreadInput(int count, std::chrono::milliseconds timeout) const {
+  return WaitForPaneTerminal(
+      [count](int fd) {
+        int unread = 0;
+        return ::ioctl(fd, FIONREAD, &unread) == 0 && unread >= count;
+      },
+      timeout);
 }
 
 bool TmuxTerminal::SettingsRestored() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class TmuxTerminal {
   // Waits until the pane's terminal echoes typed keys (or, with false, no
   // longer does: a program's raw mode is in force); false on time-out.
   bool WaitForEcho(bool echoing, std::chrono::milliseconds timeout) const;
+  // Waits until at least `count` typed bytes wait in the terminal's input,
+  // unread; false on time-out.
+  bool WaitForUnreadInput(int count, std::chrono::milliseconds timeout) const;
   // True when the terminal's settings after the command equal those before.
   [[nodiscard]] bool SettingsRestored() const;
   // The process id of the command (after it has started).
@@ -89,6 +93,8 @@ class TmuxTerminal {
  private:
   [[nodiscard]] std::string Tmux(const std::string& arguments) const;
   [[nodiscard]] std::string ReadFile(const std::string& name) const;
+  // Polls a descriptor of the pane's terminal until `reached` says so.
+  bool WaitForPaneTerminal(const std::function<bool(int)>& reached, std::chrono::milliseconds timeout) const;
 
   std::string socket_;
   int paneSession_ = -1;        // the session of the pane's processes
