@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -189,9 +190,9 @@ struct StuckCase {
   int signalNumber;
   bool failing;             // a directory where the trigger file goes: the report and its key wait
   const char* listenUntil;  // what the program has sent when the terminal stops listening
-  // How long after that the signal comes: past the first pause, the program
-  // itself is then blocked writing the next screen.
-  std::chrono::milliseconds signalAfter;
+  // The signal comes once the pause is over and the program itself is
+  // blocked writing the next screen; otherwise at once.
+  bool duringARender;
   // SIGKILL once the signal's end has restored the settings, while it is
   // still trying to show the cursor.
   bool killedWhileEnding = false;
@@ -220,7 +221,15 @@ TEST_P(OnATerminalThatStoppedListening, AnEndingSignalEndsTheRunAtOnceByThatSign
   PseudoTerminalRun run(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path());
   ASSERT_TRUE(run.ReadUntil(c.listenUntil, 20s));
   run.StopListening();
-  std::this_thread::sleep_for(c.signalAfter);
+  if (c.duringARender) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto call = testing_support::BlockedIn(run.Pid());
+    while ((!call || call->number != SYS_write) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+      call = testing_support::BlockedIn(run.Pid());
+    }
+    ASSERT_TRUE(call && call->number == SYS_write) << "never blocked writing the next screen";
+  }
   const int flagsBefore = run.SharedFlags();
   int endingSignal = c.signalNumber;
   if (c.killedWhileEnding) {
@@ -244,11 +253,11 @@ TEST_P(OnATerminalThatStoppedListening, AnEndingSignalEndsTheRunAtOnceByThatSign
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OnATerminalThatStoppedListening,
-    testing::Values(StuckCase{"TermDuringAPause", SIGTERM, false, "(c) daytrigger developers", 0ms},
-                    StuckCase{"HangupDuringAPause", SIGHUP, false, "(c) daytrigger developers", 0ms},
-                    StuckCase{"TermDuringARender", SIGTERM, false, "(c) daytrigger developers", 7s},
-                    StuckCase{"TermDuringTheKeyWait", SIGTERM, true, "Hit any key to return to system", 0ms},
-                    StuckCase{"KilledWhileEndingByTerm", SIGTERM, false, "(c) daytrigger developers", 0ms, true}),
+    testing::Values(StuckCase{"TermDuringAPause", SIGTERM, false, "(c) daytrigger developers", false},
+                    StuckCase{"HangupDuringAPause", SIGHUP, false, "(c) daytrigger developers", false},
+                    StuckCase{"TermDuringARender", SIGTERM, false, "(c) daytrigger developers", true},
+                    StuckCase{"TermDuringTheKeyWait", SIGTERM, true, "Hit any key to return to system", false},
+                    StuckCase{"KilledWhileEndingByTerm", SIGTERM, false, "(c) daytrigger developers", false, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Two runs on one terminal, as `vorlidan & exec bexmundo` makes them: the

@@ -54,8 +54,9 @@ TEST(ProgramsAmongJobs, HangupIgnoredAtStartStaysIgnoredAndTheRunFinishesWithout
   ASSERT_TRUE(terminal.WaitForText(program_tests::kCreditLine, 10s));
   const int pid = terminal.ProgramPid();
   ASSERT_GT(pid, 0);
+  // Ignored, a hangup is discarded as it is sent: it can never end the run.
+  ASSERT_TRUE(testing_support::Ignores(pid, SIGHUP)) << "the run no longer ignores a hangup";
   ASSERT_EQ(::kill(pid, SIGHUP), 0);
-  std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(Running(pid)) << "the ignored hangup ended the run";
   terminal.Close();  // the terminal goes away, as when its window is closed
   ASSERT_TRUE(WaitUntilEnded(pid, 30s));

@@ -80,6 +80,19 @@ inline int WaitForPidFile(const std::string& path) {
   return -1;
 }
 
+// Whether the process ignores the signal (SIG_IGN), as /proc shows it.
+inline bool Ignores(int pid, int signalNumber) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigIgn:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return ((mask >> (signalNumber - 1)) & 1U) != 0;
+    }
+  }
+  return false;
+}
+
 // The system call a process is blocked in, as /proc shows it: its number
 // and first three arguments ("0x..."); nothing when /proc does not say
 // (another user's process under Yama, or a running process).
