@@ -64,6 +64,22 @@ TEST(ProgramsAmongJobs, HangupIgnoredAtStartStaysIgnoredAndTheRunFinishesWithout
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
 }
 
+// The same in the key wait after a report: the terminal gone, no key can
+// come, and the wait ends instead of looking for one for ever.
+TEST(ProgramsAmongJobs, HangupIgnoredAtStartEndsAKeyWaitWhoseTerminalIsGone) {
+  ScratchDirectory directory;
+  std::filesystem::create_directory(directory.File("MAILGET.TXT"));  // the file cannot be made: a report
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.preamble = "trap '' HUP";
+  TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), options);
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 20s));
+  const int pid = terminal.ProgramPid();
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(pid, 10s));
+  terminal.Close();
+  EXPECT_TRUE(WaitUntilEnded(pid, 10s)) << "the key wait goes on without its terminal";
+}
+
 TEST(ProgramsAmongJobs, ClosedStandardOutputIsARedirectedRunAndNoValueReachesTheTerminal) {
   ScratchDirectory directory;
   TerminalOptions options;
