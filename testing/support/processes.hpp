@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/scratch_files.hpp"
 
@@ -139,21 +140,29 @@ inline bool WaitUntilWaitingForAKey(int pid, std::chrono::milliseconds timeout) 
   }
 }
 
-// The first process whose parent is `pid` (a process that `pid` started
-// and waits for, as setsid -w does); -1 when there is none.
-inline int ChildOf(int pid) {
+// The pids of the processes whose /proc entry satisfies `wanted`.
+template <typename Wanted>
+std::vector<int> ProcessesWhere(Wanted wanted) {
+  std::vector<int> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
-    const int candidate = std::atoi(name.c_str());
-    const auto stat = StatOf(candidate);
-    if (stat && stat->parent == pid) {
-      return candidate;
+    const int pid = std::atoi(name.c_str());
+    const auto stat = StatOf(pid);
+    if (stat && wanted(*stat)) {
+      found.push_back(pid);
     }
   }
-  return -1;
+  return found;
+}
+
+// The first process whose parent is `pid` (a process that `pid` started
+// and waits for, as setsid -w does); -1 when there is none.
+inline int ChildOf(int pid) {
+  const auto children = ProcessesWhere([pid](const ProcessStat& stat) { return stat.parent == pid; });
+  return children.empty() ? -1 : children.front();
 }
 
 }  // namespace testing_support

@@ -27,16 +27,8 @@ void KillSession(int session) {
   if (session <= 1) {
     return;
   }
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    const int pid = std::atoi(name.c_str());
-    const auto stat = StatOf(pid);
-    if (stat && stat->session == session) {
-      ::kill(pid, SIGKILL);
-    }
+  for (const int pid : ProcessesWhere([session](const ProcessStat& stat) { return stat.session == session; })) {
+    ::kill(pid, SIGKILL);
   }
 }
 
