@@ -34,6 +34,15 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+# Waits until the file exists, at most 60 s; said as a failure otherwise.
+wait_for() {
+  waited=0
+  until [ -e "$1" ]; do
+    waited=$((waited + 1))
+    [ "$waited" -le 1200 ] || { fail "$2: $1 did not appear within 60 s"; return 0; }
+    sleep 0.05
+  done
+}
 # A case says what it showed only when none of its checks failed.
 passed_before=0
 pass() {
@@ -236,7 +245,7 @@ pass "a program ended by SIGTERM: status 3, \"vorlidan was ended by signal 15\",
 runner_dir "$scratch/held" 755
 run "$scratch/held" "MAIL_JOB=: > started; while [ ! -e stop ]; do sleep 0.05; done" &
 first_run=$!
-until [ -e "$scratch/held/started" ]; do sleep 0.05; done
+wait_for "$scratch/held/started" "a lock held by another run: the first run's job"
 run "$scratch/held" DAYTRIGGER_LOCK_WAIT=1
 : > "$scratch/held/stop"
 wait "$first_run"
@@ -317,7 +326,7 @@ END
 chmod 755 "$scratch/waits-for-a-link"
 run "$scratch/shared" "MAILDAY1=$other_day" "VORLIDAN=$scratch/waits-for-a-link" &
 linked_run=$!
-until [ -e "$scratch/shared/started" ]; do sleep 0.05; done
+wait_for "$scratch/shared/started" "a hard link planted during the run: the program"
 as "$other" ln "$scratch/runners/file" "$scratch/shared/MAILGET.TXT" || fail "the other user could not make the link"
 wait "$linked_run"
 status="$(cat "$scratch/status")"
