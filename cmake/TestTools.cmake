@@ -64,6 +64,7 @@ endfunction()
 
 daytrigger_tool(DAYTRIGGER_TMUX TERMINAL PROGRAM tmux tmux)
 daytrigger_tool(DAYTRIGGER_FAKETIME TERMINAL LIBRARY libfaketime.so.1 faketime)
+daytrigger_tool(DAYTRIGGER_STRACE TERMINAL PROGRAM strace strace)
 # Debian's python3-pyte, run by Debian's own python3.
 daytrigger_tool(DAYTRIGGER_PYTHON TERMINAL PROGRAM python3 python3-pyte /usr/bin)
 daytrigger_tool(DAYTRIGGER_MANDOC MANUAL_PAGE PROGRAM mandoc mandoc)

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,45 @@ TEST(ConsoleInTerminal, FatalReportOnRow25ThenKeyWaitEndedByAKey) {
   EXPECT_EQ(terminal.ExitStatus(), 0);
   testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
   EXPECT_EQ(terminal.Screen().at(23), "Hit any key to return to system");
+}
+
+// The report is in sight for a quarter of a second before a key can end
+// the wait: in the system calls the driver makes (strace's timestamps),
+// from the write of the key wait's text to its first poll for a key.
+TEST(ConsoleInTerminal, TheReportStaysAQuarterSecondBeforeAKeyCanEndTheWait) {
+  const testing_support::ScratchDirectory directory;
+  const std::string trace = directory.File("trace");
+  std::vector<std::string> argv = {STRACE_PATH, "-f", "-ttt", "-s", "256", "-e", "trace=write,poll,ppoll", "-o", trace};
+  for (const auto& word : Driver({"clear", "move:6:28", "line:banner", "fatal:75"})) {
+    argv.push_back(word);
+  }
+  TmuxTerminal terminal(argv);
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10s));
+  const int driver = testing_support::ChildOf(terminal.ProgramPid());
+  ASSERT_GT(driver, 0);
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(driver, 10s));
+  terminal.SendKeys({"x"});
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  std::istringstream lines(testing_support::ReadBytes(trace));
+  std::string line;
+  double written = -1;
+  double polled = -1;
+  while (std::getline(lines, line) && polled < 0) {
+    std::istringstream fields(line);
+    long pid = 0;
+    double at = 0;
+    fields >> pid >> at;
+    if (line.find("Hit any key to return to system") != std::string::npos &&
+        line.find(" write(") != std::string::npos) {
+      written = at;
+    } else if (written >= 0 && (line.find(" poll([{fd=0, events=POLLIN}], 1, 200)") != std::string::npos ||
+                                line.find("tv_nsec=200000000") != std::string::npos)) {
+      polled = at;
+    }
+  }
+  ASSERT_GE(written, 0) << "no write of the key wait's text in the trace";
+  ASSERT_GE(polled, 0) << "no poll for a key after it in the trace";
+  EXPECT_GE(polled - written, 0.25);
 }
 
 TEST(ConsoleInTerminal, NoKeyWaitWhenStandardInputIsNotATerminal) {
