@@ -23,6 +23,7 @@
 #include "program_runs.hpp"
 #include "support/processes.hpp"
 #include "support/tmux_terminal.hpp"
+#include "support/wait_until.hpp"
 
 namespace {
 
@@ -200,14 +201,7 @@ struct StuckCase {
 
 // Waits until the terminal's settings are a normal terminal's again.
 bool WaitForRestoredSettings(const PseudoTerminalRun& run, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while ((run.Settings().c_lflag & ECHO) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return testing_support::WaitUntil([&] { return (run.Settings().c_lflag & ECHO) != 0; }, timeout, 1ms);
 }
 
 class OnATerminalThatStoppedListening : public testing::TestWithParam<StuckCase> {};
@@ -222,13 +216,8 @@ TEST_P(OnATerminalThatStoppedListening, AnEndingSignalEndsTheRunAtOnceByThatSign
   ASSERT_TRUE(run.ReadUntil(c.listenUntil, 20s));
   run.StopListening();
   if (c.duringARender) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    auto call = testing_support::BlockedIn(run.Pid());
-    while ((!call || call->number != SYS_write) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-      call = testing_support::BlockedIn(run.Pid());
-    }
-    ASSERT_TRUE(call && call->number == SYS_write) << "never blocked writing the next screen";
+    ASSERT_TRUE(testing_support::WaitUntilBlockedIn(run.Pid(), SYS_write, 20s))
+        << "never blocked writing the next screen";
   }
   const int flagsBefore = run.SharedFlags();
   int endingSignal = c.signalNumber;
@@ -326,11 +315,8 @@ TEST(UnderJobControl, ARedirectedRunContinuedInTheBackgroundShowsTheCursorAgainA
   const int pid = testing_support::WaitForPidFile(directory.File("program.pid"));
   ASSERT_GT(pid, 0);
   // The display of a redirected run is only cleared, its cursor hidden.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (terminal.Cursor().visible && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  ASSERT_FALSE(terminal.Cursor().visible) << "the run did not hide the cursor";
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return !terminal.Cursor().visible; }, 10s, 20ms))
+      << "the run did not hide the cursor";
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   ASSERT_TRUE(terminal.WaitForExit(30s));
   EXPECT_TRUE(std::filesystem::exists(directory.File("MAILGET.TXT")));
@@ -385,11 +371,8 @@ TEST(UnderJobControl, AKeyWaitInAnOrphanedProcessGroupEndsByItself) {
   const int pid = testing_support::WaitForPidFile(directory.File("program.pid"));
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(terminal.WaitForText(kKeyWait, 20s));
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (testing_support::Running(pid) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_FALSE(testing_support::Running(pid)) << "the key wait lingers";
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return !testing_support::Running(pid); }, 5s, 20ms))
+      << "the key wait lingers";
 }
 
 }  // namespace

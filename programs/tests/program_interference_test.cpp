@@ -17,6 +17,7 @@
 #include "support/processes.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
+#include "support/wait_until.hpp"
 
 namespace {
 
@@ -34,14 +35,7 @@ using program_tests::kMailTriggerLine;
 using testing_support::Running;
 
 bool WaitUntilEnded(int pid, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (Running(pid)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
+  return testing_support::WaitUntil([pid] { return !Running(pid); }, timeout, 50ms);
 }
 
 TEST(ProgramsAmongJobs, HangupIgnoredAtStartStaysIgnoredAndTheRunFinishesWithoutItsTerminal) {

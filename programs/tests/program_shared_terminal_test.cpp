@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "support/processes.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
+#include "support/wait_until.hpp"
 
 namespace {
 
@@ -54,24 +54,13 @@ struct VorlidanRun {
 
 using program_tests::UnderJobControl;
 
-bool ScreenHolds(const TmuxTerminal& terminal, const std::string& text) {
-  const auto rows = terminal.Screen();
-  return std::any_of(rows.begin(), rows.end(),
-                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
-}
-
 bool WaitForState(int pid, bool wantForeground, char wantState, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const auto now = testing_support::StatOf(pid);
-    if (now && now->InForeground() == wantForeground && now->state == wantState) {
-      return true;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
+  return testing_support::WaitUntil(
+      [&] {
+        const auto now = testing_support::StatOf(pid);
+        return now && now->InForeground() == wantForeground && now->state == wantState;
+      },
+      timeout, 20ms);
 }
 
 int ProgramPid(const ScratchDirectory& directory) {
@@ -228,19 +217,14 @@ TEST(UnderJobControl, StoppedAndBroughtBackDuringAPauseEchoesNoKeyAndEndsOnTheUn
   const int pid = ProgramPid(directory);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  for (int look = 0; look < 1000 && !std::filesystem::exists(directory.File("stopped")); ++look) {
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(std::filesystem::exists(directory.File("stopped"))) << "the shell never took the terminal";
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return std::filesystem::exists(directory.File("stopped")); }, 10s))
+      << "the shell never took the terminal";
   ASSERT_TRUE(WaitForState(pid, true, 'S', 10s)) << "never brought back";
   ASSERT_TRUE(terminal.WaitForEcho(false, 10s)) << "brought back without its settings";
   // Brought back, it draws its screen anew at once over what the shell
   // wrote meanwhile: the shell's line goes while the first screen is up.
-  for (int look = 0; look < 1000 && ScreenHolds(terminal, "the shell had the terminal"); ++look) {
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_FALSE(ScreenHolds(terminal, "the shell had the terminal"));
-  EXPECT_FALSE(ScreenHolds(terminal, "This was a day you have selected")) << "gone only with the next screen";
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return !terminal.Holds("the shell had the terminal"); }, 10s));
+  EXPECT_FALSE(terminal.Holds("This was a day you have selected")) << "gone only with the next screen";
   terminal.SendKeys({"a", "b", "c"});
   ASSERT_TRUE(clean.terminal->WaitForExit(30s));
   ASSERT_TRUE(terminal.WaitForExit(30s));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/scratch_files.hpp"
+#include "support/wait_until.hpp"
 
 namespace testing_support {
 
@@ -71,14 +72,14 @@ inline bool Running(int pid) {
 // The pid in the file, waited for a little while the process starts; -1
 // when none comes.
 inline int WaitForPidFile(const std::string& path) {
-  for (int attempt = 0; attempt < 250; ++attempt) {
-    const std::string pid = ReadBytes(path);
-    if (!pid.empty()) {
-      return std::atoi(pid.c_str());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
+  std::string pid;
+  const bool written = WaitUntil(
+      [&] {
+        pid = ReadBytes(path);
+        return !pid.empty();
+      },
+      std::chrono::seconds(5));
+  return written ? std::atoi(pid.c_str()) : -1;
 }
 
 // Whether the process ignores the signal (SIG_IGN), as /proc shows it.
@@ -117,27 +118,30 @@ inline std::optional<SystemCall> BlockedIn(int pid) {
 // descriptor is taken for it. Where /proc does not show the call, it gives
 // the key wait's discarding the time it takes at most (0.5 s) and more.
 inline bool WaitUntilWaitingForAKey(int pid, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const auto call = BlockedIn(pid);
-    if (!call && ::access(("/proc/" + std::to_string(pid) + "/syscall").c_str(), R_OK) != 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      return Running(pid);
-    }
-#ifdef SYS_poll
-    if (call && call->number == SYS_poll && call->arguments[1] == "0x1" && call->arguments[2] == "0xc8") {
-      return true;
-    }
-#else
-    if (call && call->number == SYS_ppoll && call->arguments[1] == "0x1") {
-      return true;
-    }
-#endif
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (::access(("/proc/" + std::to_string(pid) + "/syscall").c_str(), R_OK) != 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    return Running(pid);
   }
+  return WaitUntil(
+      [pid] {
+        const auto call = BlockedIn(pid);
+#ifdef SYS_poll
+        return call && call->number == SYS_poll && call->arguments[1] == "0x1" && call->arguments[2] == "0xc8";
+#else
+        return call && call->number == SYS_ppoll && call->arguments[1] == "0x1";
+#endif
+      },
+      timeout);
+}
+
+// Waits until the process is blocked in the system call `number`.
+inline bool WaitUntilBlockedIn(int pid, long number, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [pid, number] {
+        const auto call = BlockedIn(pid);
+        return call && call->number == number;
+      },
+      timeout);
 }
 
 // The pids of the processes whose /proc entry satisfies `wanted`.

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "support/processes.hpp"
 #include "support/rows.hpp"
+#include "support/wait_until.hpp"
 
 namespace testing_support {
 namespace {
@@ -124,30 +126,21 @@ std::string TmuxTerminal::Tmux(const std::string& arguments) const {
 
 std::string TmuxTerminal::ReadFile(const std::string& name) const { return ReadBytes(directory_.File(name)); }
 
+// Each look at the screen runs tmux: every 50 ms is often enough.
+constexpr std::chrono::milliseconds kScreenLook{50};
+
 bool TmuxTerminal::WaitForExit(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!std::filesystem::exists(directory_.File("status"))) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return WaitUntil([&] { return std::filesystem::exists(directory_.File("status")); }, timeout, kScreenLook);
+}
+
+bool TmuxTerminal::Holds(const std::string& text) const {
+  const auto rows = Screen();
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
 }
 
 bool TmuxTerminal::WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    for (const auto& row : Screen()) {
-      if (row.find(text) != std::string::npos) {
-        return true;
-      }
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  return WaitUntil([&] { return Holds(text); }, timeout, kScreenLook);
 }
 
 int TmuxTerminal::ExitStatus() const { return std::atoi(ReadFile("status").c_str()); }
@@ -184,11 +177,7 @@ bool TmuxTerminal::WaitForPaneTerminal(const std::function<bool(int)>& reached,
   if (fd < 0) {
     return false;
   }
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  bool done = false;
-  while (!(done = reached(fd)) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const bool done = WaitUntil([&] { return reached(fd); }, timeout);
   ::close(fd);
   return done;
 }

@@ -47,6 +47,8 @@ class TmuxTerminal {
 
   // Waits until the command has ended; false on time-out.
   bool WaitForExit(std::chrono::milliseconds timeout);
+  // Whether some row of the screen holds the text now.
+  [[nodiscard]] bool Holds(const std::string& text) const;
   // Waits until some row of the screen holds the text; false on time-out.
   bool WaitForText(const std::string& text, std::chrono::milliseconds timeout);
   // The exit status as the shell saw it (128 + n for death by signal n).

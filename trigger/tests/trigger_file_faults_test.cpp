@@ -162,6 +162,8 @@ constexpr int kAccess = 75;
 constexpr int kNotFound = 76;
 constexpr int kNoHandle = 67;
 
+std::string RowName(const testing::TestParamInfo<FaultCase>& row) { return row.param.name; }
+
 Fault AtOpen(int error) { return {Call::kOpen, error}; }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,14 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ENOSPC", AtOpen(ENOSPC), kNoHandle, true}, FaultCase{"EDQUOT", AtOpen(EDQUOT), kNoHandle, true},
         FaultCase{"EMFILE", AtOpen(EMFILE), kNoHandle, true}, FaultCase{"ENFILE", AtOpen(ENFILE), kNoHandle, true},
         FaultCase{"EINVAL", AtOpen(EINVAL), kNoHandle, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+    RowName);
 
 INSTANTIATE_TEST_SUITE_P(StatAndFlags, TriggerFileFault,
                          testing::Values(FaultCase{"FstatEIO", {Call::kFstat, EIO}, kDeviceIo, true},
                                          FaultCase{"FstatEOVERFLOW", {Call::kFstat, EOVERFLOW}, kAccess, true},
                                          FaultCase{"GetFlagsEBADF", {Call::kGetStatusFlags, EBADF}, kAccess, true},
                                          FaultCase{"SetFlagsEIO", {Call::kSetStatusFlags, EIO}, kDeviceIo, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         RowName);
 
 // Only a lock that another process holds refuses the file; a file system
 // that keeps no locks (ENOLCK), or an errno an earlier call left behind,
@@ -202,14 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FcntlHeldEACCES", {Call::kSetLock, EACCES}, kDenied, true},
         FaultCase{"FcntlENOLCK", {Call::kSetLock, ENOLCK}, std::nullopt},
         FaultCase{"FcntlStaleErrno", {Call::kSetLock, EAGAIN, Effect::kSucceedsLeavingErrno}, std::nullopt}),
-    [](const auto& param) { return std::string(param.param.name); });
+    RowName);
 
 INSTANTIATE_TEST_SUITE_P(Truncate, TriggerFileFault,
                          testing::Values(FaultCase{"EIO", {Call::kTruncate, EIO}, kDeviceIo, true},
                                          FaultCase{"EROFS", {Call::kTruncate, EROFS}, kDenied, true},
                                          FaultCase{"EPERM", {Call::kTruncate, EPERM}, kAccess, true},
                                          FaultCase{"EINTR", {Call::kTruncate, EINTR}, kAccess, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         RowName);
 
 INSTANTIATE_TEST_SUITE_P(
     Write, TriggerFileFault,
@@ -224,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EAGAIN", {Call::kWrite, EAGAIN}, kDenied}, FaultCase{"EBADF", {Call::kWrite, EBADF}, kAccess},
         FaultCase{"EINTRIsRetried", {Call::kWrite, EINTR, Effect::kFails, 3}, std::nullopt},
         FaultCase{"InPieces", {Call::kWrite, 0, Effect::kOneByteAtATime, 100}, std::nullopt}),
-    [](const auto& param) { return std::string(param.param.name); });
+    RowName);
 
 // A close is where a network or quota file system first reports that the
 // data did not fit.
@@ -236,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Close, TriggerFileFault,
                                          FaultCase{"ENXIO", {Call::kClose, ENXIO}, kUnknownDrive},
                                          FaultCase{"ENOMEDIUM", {Call::kClose, ENOMEDIUM}, kNotReady},
                                          FaultCase{"EMEDIUMTYPE", {Call::kClose, EMEDIUMTYPE}, kMedia}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         RowName);
 
 // A name that another process removes after every create finds it there
 // and makes again before every open: the run gives up after a few tries
