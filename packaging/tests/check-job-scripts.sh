@@ -280,7 +280,7 @@ printf 'MAIL_JOB="unclosed\n' > "$scratch/settings/bad/broken"
 chown "$runner" "$scratch/settings/bad/group-writable" "$scratch/settings/bad/broken" 2> /dev/null
 chmod 664 "$scratch/settings/bad/group-writable"
 chmod 644 "$scratch/settings/bad/broken"
-for bad in group-writable:"writable by nobody else" broken:"is not valid sh" nonexistent:"cannot read the settings file"; do
+for bad in group-writable:"writable by nobody else" broken:"is not read: line 1: the \" opened on line 1 is never closed" nonexistent:"cannot read the settings file"; do
   run "$scratch/settings/bad" MAIL_JOB= -- --settings "$scratch/settings/bad/${bad%%:*}"
   expect 2 not "$scratch/settings/bad" "a settings file ${bad%%:*}"
   said "${bad#*:}" "a settings file ${bad%%:*}"

@@ -26,8 +26,20 @@ class FileCalls {
   virtual int Close(int fd) = 0;
 };
 
+// The calls of code that acts on the names of one directory, relative to
+// its descriptor (the job runner's lock, settings and trigger file).
+class DirectoryCalls : public FileCalls {
+ public:
+  virtual int OpenAt(int directory, const char* name, int flags, mode_t mode) = 0;
+  virtual int StatAt(int directory, const char* name, struct stat& status, int flags) = 0;  // fstatat
+  virtual int UnlinkAt(int directory, const char* name, int flags) = 0;
+  virtual ssize_t Read(int fd, char* bytes, std::size_t count) = 0;
+  virtual ssize_t ReadAt(int fd, char* bytes, std::size_t count, off_t offset) = 0;         // pread
+  virtual ssize_t WriteAt(int fd, const char* bytes, std::size_t count, off_t offset) = 0;  // pwrite
+};
+
 // The calls themselves.
-class SystemFileCalls final : public FileCalls {
+class SystemFileCalls final : public DirectoryCalls {
  public:
   int Open(const char* name, int flags, mode_t mode) override;
   int Fstat(int fd, struct stat& status) override;
@@ -38,6 +50,12 @@ class SystemFileCalls final : public FileCalls {
   int Truncate(int fd) override;
   ssize_t Write(int fd, const char* bytes, std::size_t count) override;
   int Close(int fd) override;
+  int OpenAt(int directory, const char* name, int flags, mode_t mode) override;
+  int StatAt(int directory, const char* name, struct stat& status, int flags) override;
+  int UnlinkAt(int directory, const char* name, int flags) override;
+  ssize_t Read(int fd, char* bytes, std::size_t count) override;
+  ssize_t ReadAt(int fd, char* bytes, std::size_t count, off_t offset) override;
+  ssize_t WriteAt(int fd, const char* bytes, std::size_t count, off_t offset) override;
 };
 
 }  // namespace daytrigger::trigger

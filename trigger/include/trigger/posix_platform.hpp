@@ -11,6 +11,12 @@
 
 namespace daytrigger::trigger {
 
+// A standard descriptor that the process was started without is opened on
+// /dev/null, so that no descriptor it opens later (the display, a file, a
+// pipe) can land on it by accident: with standard output closed, what it
+// writes there goes nowhere.
+void OpenMissingStandardDescriptors();
+
 // The entries the process received when it started.
 class ProcessEnvironment final : public Environment {
  public:
