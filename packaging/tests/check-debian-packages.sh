@@ -11,9 +11,9 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-changes="$(ls "$packages"/daytrigger_2.2.0_*.changes)"
-programs="$(ls "$packages"/daytrigger_2.2.0_*.deb)"
-dev="$(ls "$packages"/daytrigger-dev_2.2.0_*.deb)"
+changes="$(ls "$packages"/daytrigger_2.3.0_*.changes)"
+programs="$(ls "$packages"/daytrigger_2.3.0_*.deb)"
+dev="$(ls "$packages"/daytrigger-dev_2.3.0_*.deb)"
 
 # Any tag fails, info and pedantic ones too; the one override the package
 # carries (debian/daytrigger.lintian-overrides) says why it is there.
@@ -65,7 +65,7 @@ for path in ./usr/include/daytrigger/calendar.hpp "./usr/lib/$multiarch/libdaytr
 done
 
 [ "$(dpkg-deb -f "$programs" Package)" = daytrigger ] || fail "package name"
-[ "$(dpkg-deb -f "$programs" Version)" = 2.2.0 ] || fail "version"
+[ "$(dpkg-deb -f "$programs" Version)" = 2.3.0 ] || fail "version"
 dpkg-deb -f "$programs" Depends | grep -q 'libc6' || fail "no computed dependency on libc6"
 dpkg-deb -f "$programs" Depends | grep -q 'libstdc++6' || fail "no computed dependency on libstdc++6"
 [ "$(dpkg-deb -f "$dev" Section)" = libdevel ] || fail "the library's section"

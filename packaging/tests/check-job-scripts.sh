@@ -1,128 +1,20 @@
 #!/bin/sh
 # The job scripts as installed, run as cron runs them (a bare environment,
-# the pauses on a clock ten times faster) against what operators and other
-# local users do to them: bad lock waits, odd directory names, a directory
-# that cannot be read, a program ended by a signal, the settings file's
-# lines, and, as root, a second user who holds a lock, plants a lock file
-# or links a file of the runner's under the trigger file's name. As root
-# the runner is an unprivileged user too, and the other user another one.
-# Exits with the number of failed cases.
+# the pauses on a clock ten times faster): what they are asked, the
+# decision line, the README's crontab entry, odd directory names, a
+# directory that cannot be read, a program ended by a signal, a run that
+# waits for another, the settings file's lines, and, as root, a second
+# user who holds a lock, plants a lock file or links a file of the
+# runner's under the trigger file's name. As root the runner is an
+# unprivileged user too, and the other user another one. Exits with the
+# number of failed cases.
 #
 #   check-job-scripts.sh BUILD_DIR FAKETIME_LIBRARY VERSION
 set -u
-# What the cases make is theirs to set: the caller's umask is not.
-umask 022
 build="$1" faketime_library="$2" version="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/settings-cases.sh"
-scratch="$(mktemp -d)"
-holders=""
-cleanup() {
-  for holder in $holders; do kill "$holder" 2> /dev/null; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-chmod 755 "$scratch"
-cmake --install "$build" --prefix "$scratch/prefix" --component programs > /dev/null || {
-  echo "FAIL: cmake --install"
-  exit 1
-}
-chmod -R a+rX "$scratch/prefix"
-script="$scratch/prefix/libexec/daytrigger/mail-if-due.sh"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-# Waits until the file exists, at most 60 s; said as a failure otherwise.
-wait_for() {
-  waited=0
-  until [ -e "$1" ]; do
-    waited=$((waited + 1))
-    [ "$waited" -le 1200 ] || { fail "$2: $1 did not appear within 60 s"; return 0; }
-    sleep 0.05
-  done
-}
-# A case says what it showed only when none of its checks failed.
-passed_before=0
-pass() {
-  [ "$failures" -eq "$passed_before" ] && echo "ok: $*"
-  passed_before=$failures
-}
-
-# The runner, and the second user where there can be one.
-if [ "$(id -u)" -eq 0 ]; then
-  runner=64101 other=64102
-  as() {
-    user="$1"
-    shift
-    setpriv --reuid="$user" --regid="$user" --clear-groups "$@"
-  }
-else
-  runner="$(id -u)" other=""
-  as() {
-    shift
-    "$@"
-  }
-fi
-# Directories of the runner's own, modes as given, whatever the umask.
-runner_dir() {  # PATH MODE
-  mkdir -p "$1"
-  chown "$runner" "$1" 2> /dev/null
-  chmod "$2" "$1"
-}
-
-# On a Friday, a chosen day unless the case says otherwise.
-today=Friday other_day=Monday
-# Runs the installed script as cron would, as the runner: in DIRECTORY,
-# with VAR=VALUE entries (after MAILDAY1=Friday and the job `echo ran >
-# ran`, which they may override) and then the script's own ARGS after --.
-# Leaves the status in $status and $scratch/status, standard error in
-# $scratch/err.
-run() {
-  directory="$1"
-  shift
-  separated=""
-  for word; do [ "$word" = -- ] && separated=1; done
-  [ -n "$separated" ] || set -- "$@" --
-  seen=""
-  for word; do
-    shift
-    if [ "$word" = -- ] && [ -z "$seen" ]; then
-      seen=1
-      # shellcheck disable=SC2016
-      set -- "$@" sh -c 'cd "$1" && shift && exec "$@"' sh "$directory" "$script"
-    else
-      set -- "$@" "$word"
-    fi
-  done
-  status=0
-  as "$runner" env -i PATH=/usr/bin:/bin HOME="$directory" SHELL=/bin/sh LOGNAME=cron \
-    LD_PRELOAD="$faketime_library" FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 \
-    MAILDAY1="$today" "MAIL_JOB=echo ran > ran" "$@" < /dev/null > "$scratch/out" 2> "$scratch/err" || status=$?
-  echo "$status" > "$scratch/status"
-}
-# Holds flock on PATH (-s: shared) as USER until killed, in a process of
-# its own whose pid is in $! and that is gone once killed.
-hold_lock() {  # USER PATH [-s]
-  as "$1" sh -c 'exec 8< "$1" && flock $2 8 && exec sleep 60' sh "$2" "${3:--x}" &
-  holders="$holders $!"
-  until awk -v inode="$(stat -c %i "$2")" '$2 == "FLOCK" && $6 ~ (":" inode "$") { found = 1 } END { exit !found }' \
-    /proc/locks; do
-    sleep 0.05
-  done
-}
-expect() {  # STATUS ran|not DIRECTORY WHAT: the status, and whether the job ran there
-  [ "$status" = "$1" ] || fail "$4: status $status, not $1: $(cat "$scratch/err")"
-  if [ "$2" = not ]; then
-    [ ! -e "$3/ran" ] || fail "$4: the job ran"
-  else
-    [ -e "$3/ran" ] || fail "$4: the job did not run: $(cat "$scratch/err")"
-  fi
-}
-said() {  # TEXT WHAT
-  grep -qF -- "$1" "$scratch/err" || fail "$2: standard error does not say \"$1\": $(cat "$scratch/err")"
-}
+. "$here/job-scripts-support.sh"
 
 # --help and --version say what they are asked and run nothing; the
 # options that --help lists are the manual page's.
@@ -192,20 +84,16 @@ for day in "2026-12-25 06:15:00:127" "2026-12-22 06:15:00:0"; do
 done
 pass "the README's crontab entry, as cron runs it: the job reached on a Friday (127: no fetch-mail here), nothing on a Tuesday"
 
-# DAYTRIGGER_LOCK_WAIT: a whole number of seconds, or the job is not run.
+# DAYTRIGGER_LOCK_WAIT reaches the runner (its values are the unit
+# tests'): a bad one stops the run before anything runs, a good one is
+# taken.
 runner_dir "$scratch/wait" 755
-for wait in 5s abc -1 inf nan 1e400 12345678901234567890 ' 5' 0x10; do
-  run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
-  expect 2 not "$scratch/wait" "DAYTRIGGER_LOCK_WAIT='$wait'"
-  said "DAYTRIGGER_LOCK_WAIT must be a whole number of seconds" "DAYTRIGGER_LOCK_WAIT='$wait'"
-  said "'$wait'" "DAYTRIGGER_LOCK_WAIT='$wait'"
-done
-for wait in 0 010 999999999; do
-  run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
-  expect 0 ran "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=$wait"
-  rm -f "$scratch/wait/ran"
-done
-pass "DAYTRIGGER_LOCK_WAIT: each bad value refused (2, named, no job); 0, 010 and 999999999 taken"
+run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=5s"
+expect 2 not "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=5s"
+said "DAYTRIGGER_LOCK_WAIT must be a whole number of seconds (at most 999999999), not '5s'" "DAYTRIGGER_LOCK_WAIT=5s"
+run "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=010"
+expect 0 ran "$scratch/wait" "DAYTRIGGER_LOCK_WAIT=010"
+pass "DAYTRIGGER_LOCK_WAIT: 5s refused (2, named, no job); 010 taken"
 
 # Every directory name is a directory's name, whatever CDPATH says.
 runner_dir "$scratch/names" 755
@@ -243,7 +131,7 @@ pass "a program ended by SIGTERM: status 3, \"vorlidan was ended by signal 15\",
 # Another run whose job goes on holds the lock: the waiting run names it
 # and gives up with a true word.
 runner_dir "$scratch/held" 755
-run "$scratch/held" "MAIL_JOB=: > started; while [ ! -e stop ]; do sleep 0.05; done" &
+run "$scratch/held" "MAIL_JOB=: > started; for _ in \$(seq 1200); do [ -e stop ] && break; sleep 0.05; done" &
 first_run=$!
 wait_for "$scratch/held/started" "a lock held by another run: the first run's job"
 run "$scratch/held" DAYTRIGGER_LOCK_WAIT=1
@@ -321,7 +209,7 @@ as "$runner" sh -c "echo runner > '$scratch/runners/file' && chmod 666 '$scratch
 cat > "$scratch/waits-for-a-link" << END
 #!/bin/sh
 : > '$scratch/shared/started'
-while [ ! -e '$scratch/shared/MAILGET.TXT' ]; do sleep 0.05; done
+for _ in \$(seq 1200); do [ -e '$scratch/shared/MAILGET.TXT' ] && break; sleep 0.05; done
 END
 chmod 755 "$scratch/waits-for-a-link"
 run "$scratch/shared" "MAILDAY1=$other_day" "VORLIDAN=$scratch/waits-for-a-link" &

@@ -351,6 +351,21 @@ END
   chmod 755 /usr/local/bin/job-until-upgraded
   job_through_install "the upgrade from $previous" -o Dpkg::Options::=--force-confold /root/daytrigger_*.deb
   pass "an upgrade from $previous with the timers enabled: both still active, the running job finished"
+  # A settings file kept across the upgrade with a line of the form that
+  # took a value as it stood: nothing of it runs, on a chosen day or
+  # another, and the journal names the line and what to write instead.
+  old_job='echo ran >> /var/lib/daytrigger-mail/job.log; echo side >> /var/lib/daytrigger-mail/side.out'
+  for day in "$today" "$other"; do
+    printf 'MAILDAY1=%s\nMAIL_JOB=%s\n' "$day" "$old_job" > /etc/default/daytrigger
+    since="$(date '+%Y-%m-%d %H:%M:%S.%6N')"
+    systemctl start daytrigger-mail.service 2> /dev/null && fail "a settings file of the old form on $day: the unit succeeded"
+    refused="$(journalctl -u daytrigger-mail.service --since "$since" -o cat | grep 'is not read: line 2')"
+    echo "$refused" | grep -qF "write MAIL_JOB='$old_job' instead" ||
+      fail "a settings file of the old form on $day: the journal says $(journalctl -u daytrigger-mail.service --since "$since" -o cat)"
+    [ ! -e /var/lib/daytrigger-mail/side.out ] && [ ! -e /var/lib/daytrigger-mail/job.log ] ||
+      fail "a settings file of the old form on $day: part of the job ran"
+  done
+  pass "a settings file of the old form after the upgrade: nothing ran on $today or $other, the journal said \"$refused\""
 else
   echo "skipped: no package of the release before to upgrade from"
 fi

@@ -31,7 +31,7 @@ std::optional<std::string> UnquotedSyntax(char c) {
     case '>':
     case '(':
     case ')':
-      return std::string("sh would run or redirect something at the unquoted ") + c;
+      return std::string("sh would run or redirect something at the unquoted \"") + c + "\"";
     case '\0':
       return "the line holds a NUL byte, which sh cannot keep in a value";
     default:
