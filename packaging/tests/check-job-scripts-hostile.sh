@@ -69,7 +69,7 @@ pass "LANGUAGE=de (coreutils says \"$german\" for a directory): the job ran, the
 runner_dir "$scratch/cdpath" 755
 status=0
 (cd "$scratch/prefix" && as "$runner" env -i PATH=/usr/bin:/bin CDPATH=. LD_PRELOAD="$faketime_library" \
-  FAKETIME="@2026-12-25 06:15:00 x10" MAILDAY1=Friday MAIL_JOB='echo ran > ran' MAIL_DIR="$scratch/cdpath" \
+  FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 MAILDAY1=Friday MAIL_JOB='echo ran > ran' MAIL_DIR="$scratch/cdpath" \
   sh libexec/daytrigger/mail-if-due.sh < /dev/null > /dev/null 2> "$scratch/err") || status=$?
 expect 0 ran "$scratch/cdpath" "CDPATH=. from the prefix"
 pass "CDPATH=., the script named from the prefix: the job ran"
@@ -182,6 +182,7 @@ fi
 cat > "$scratch/by-hand" << END
 printf 'before\n'
 env -i PATH=/usr/bin:/bin TERM=xterm LD_PRELOAD='$faketime_library' FAKETIME='@2026-12-25 06:15:00 x10' \
+  ASAN_OPTIONS=verify_asan_link_order=0 \
   MAILDAY1=Friday MAIL_JOB='echo the job wrote this' MAIL_DIR='$scratch/terminal' '$script'
 printf 'after %s\n' "\$?"
 : > '$scratch/terminal/done'
@@ -251,7 +252,7 @@ chmod 700 "$scratch/W/locked"
 chown "$runner" "$scratch/W/locked/board"
 status=0
 (cd "$scratch/W/locked/board" && as "$runner" env -i PATH=/usr/bin:/bin LD_PRELOAD="$faketime_library" \
-  FAKETIME="@2026-12-25 06:15:00 x10" MAILDAY1=Friday MAIL_JOB='echo ran > ran' "$script" \
+  FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 MAILDAY1=Friday MAIL_JOB='echo ran > ran' "$script" \
   < /dev/null > /dev/null 2> "$scratch/err") || status=$?
 expect 0 ran "$scratch/W/locked/board" "a board under a path only root may walk"
 pass "a board under a path of mode 0700, entered by root, run as its user: the job ran there"
