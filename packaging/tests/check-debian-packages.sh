@@ -37,6 +37,8 @@ for path in $program_paths ./usr/share/doc/daytrigger/copyright \
             ./usr/libexec/daytrigger/pack-if-due.sh ./usr/libexec/daytrigger/run-if-due ./etc/default/daytrigger \
             "./$unit_dir/daytrigger-mail.service" "./$unit_dir/daytrigger-mail.timer" \
             "./$unit_dir/daytrigger-pack.service" "./$unit_dir/daytrigger-pack.timer" \
+            "./$unit_dir/daytrigger-mail@.service" "./$unit_dir/daytrigger-mail@.timer" \
+            "./$unit_dir/daytrigger-pack@.service" "./$unit_dir/daytrigger-pack@.timer" \
             ./usr/share/doc/daytrigger/examples/daytrigger-setuid-job.conf ./usr/share/doc/daytrigger/NEWS.Debian.gz; do
   echo "$contents" | grep -qx "$path" || fail "daytrigger lacks $path"
 done
@@ -118,9 +120,10 @@ if command -v systemd-analyze > /dev/null 2>&1 && [ -d /usr/lib/systemd/system ]
   [ -d "$root/lib/systemd/system" ] && cp -a "$root"/lib/systemd/system/daytrigger-* "$root/usr/lib/systemd/system/"
   # The manual pages that Documentation= names are the installed ones.
   MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" daytrigger-mail.service daytrigger-mail.timer \
-    daytrigger-pack.service daytrigger-pack.timer || fail "systemd-analyze verify"
-  echo "systemd units verified"
-  for service in daytrigger-mail daytrigger-pack; do
+    daytrigger-pack.service daytrigger-pack.timer daytrigger-mail@board1.service daytrigger-mail@board1.timer \
+    daytrigger-pack@board1.service daytrigger-pack@board1.timer || fail "systemd-analyze verify"
+  echo "systemd units verified, and the templates' instances for a board"
+  for service in daytrigger-mail daytrigger-pack daytrigger-mail@board1 daytrigger-pack@board1; do
     exposure="$(systemd-analyze security --offline=yes --root="$root" "$service.service" 2>&1 |
       sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')"
     [ -n "$exposure" ] || fail "no exposure level for $service.service"

@@ -28,11 +28,21 @@ manual_options="$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$manual" | sed -n 's/^\.BI
   sed 's/\\-/-/g; s/"//g' | sort)"
 [ -n "$help_options" ] && [ "$help_options" = "$manual_options" ] ||
   fail "--help lists $(echo $help_options), the manual page $(echo $manual_options)"
+# ... and the variables that the two scripts' --help list, the page's
+# ENVIRONMENT (the one list of the job settings).
+cp "$scratch/out" "$scratch/mail-help"
+"$scratch/prefix/libexec/daytrigger/pack-if-due.sh" --help > "$scratch/pack-help"
+help_variables="$(sed -n 's/^  \([A-Z][A-Z0-9_]*\)\( to \([A-Z][A-Z0-9_]*\)\| and \([A-Z][A-Z0-9_]*\)\)\{0,1\} \{1,\}[a-z(].*/\1 \3\4/p' \
+  "$scratch/mail-help" "$scratch/pack-help" | tr ' ' '\n' | sed '/^$/d' | sort -u)"
+manual_variables="$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$manual" | sed -n '/^\.TP/{n;p;}' |
+  grep -o '[A-Z][A-Z0-9_]\{3,\}' | sort -u)"
+[ -n "$help_variables" ] && [ "$help_variables" = "$manual_variables" ] ||
+  fail "--help lists the variables $(echo $help_variables), the manual page $(echo $manual_variables)"
 run "$scratch/asked" -- --version
 expect 0 not "$scratch/asked" "--version"
 [ "$(cat "$scratch/out")" = "mail-if-due.sh (daytrigger) $version" ] || fail "--version: $(cat "$scratch/out")"
 [ ! -e "$scratch/asked/.daytrigger.lock" ] || fail "--help or --version took the lock"
-pass "--help (its options those of daytrigger-jobs(8)) and --version ($version): status 0, nothing run"
+pass "--help (its options and variables those of daytrigger-jobs(8): $(echo $help_variables)) and --version ($version): status 0, nothing run"
 
 # What the run decided, in one line to the journal (standard error the
 # stream that JOURNAL_STREAM names, as systemd sets it) and to nobody else;
@@ -60,7 +70,7 @@ expect 0 not "$scratch/decided" "a dry run on a chosen day"
 said "today is FRIDAY, a chosen day ($today): the mail transfer would run in $scratch/decided" "a dry run"
 [ ! -e "$scratch/decided/MAILGET.TXT" ] || fail "a dry run left MAILGET.TXT"
 run "$scratch/decided" MAILDAY1= -- --dry-run
-said "today is FRIDAY, not a chosen day (none set, so Monday and Thursday): the mail transfer is not due" \
+said "today is FRIDAY, not a chosen day (none set, so Monday and Thursday): the mail transfer would not run in $scratch/decided" \
   "a dry run without days"
 pass "the decision in one line to the journal, on a chosen day and another; nothing said to cron; a dry run ran nothing"
 

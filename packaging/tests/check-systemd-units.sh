@@ -2,12 +2,14 @@
 # The packaged services, timers and job scripts under a real service
 # manager: a root of this machine's Debian release (made once with
 # mmdebstrap and kept in WORK_DIR) with the built packages installed by apt
-# is booted with systemd-nspawn, and the cases of systemd-units-cases.sh
-# run in it. Needs root, a machine ID and the right to make a network
-# namespace; exits 77 (skipped), saying which is missing, otherwise.
+# is booted with systemd-nspawn, and a file of cases (CASES, in
+# packaging/tests) runs in it; each file of cases boots a root of its own,
+# so that several can run side by side. Needs root, a machine ID, the
+# right to make a network namespace and cgroups that let a container boot;
+# exits 77 (skipped), saying which is missing, otherwise.
 #
 #   check-systemd-units.sh root WORK_DIR                        makes the root
-#   check-systemd-units.sh boot WORK_DIR SOURCE_DIR PACKAGES_DIR [PREVIOUS_DIR]
+#   check-systemd-units.sh boot WORK_DIR CASES SOURCE_DIR PACKAGES_DIR [PREVIOUS_DIR]
 #                                                               boots it
 # PREVIOUS_DIR: the packages of the release before, to upgrade from.
 set -eu
@@ -50,28 +52,31 @@ unshare --net ip link set lo up 2> /dev/null || {
     "the booted container needs one"
   exit 77
 }
-source_dir="$(cd "$3" && pwd)" packages="$(cd "$4" && pwd)"
+cases="$3" source_dir="$(cd "$4" && pwd)" packages="$(cd "$5" && pwd)" previous="${6:-}"
+name="$(basename "$cases" .sh)"
 
-root="$work/root"
+root="$work/root-$name"
 rm -rf "$root"
 mkdir -p "$root"
 tar -C "$root" -xf "$tarball"
 cp "$packages"/daytrigger_*.deb "$root/root/"
-if [ -n "${5:-}" ] && ls "$5"/daytrigger_*.deb > /dev/null 2>&1; then
+if [ -n "$previous" ] && ls "$previous"/daytrigger_*.deb > /dev/null 2>&1; then
   mkdir "$root/root/previous"
-  cp "$5"/daytrigger_*.deb "$root/root/previous/"
+  cp "$previous"/daytrigger_*.deb "$root/root/previous/"
 fi
-cp "$source_dir/packaging/tests/systemd-units-cases.sh" "$source_dir/packaging/tests/settings-cases.sh" \
+cp "$source_dir/packaging/tests/$cases" "$source_dir/packaging/tests/booted-cases-support.sh" \
+  "$source_dir/testing/support/wait_until.sh" "$source_dir/packaging/tests/settings-cases.sh" \
   "$source_dir/packaging/systemd/daytrigger-setuid-job.conf" "$source_dir/README.md" \
   "$source_dir/docs/tests/readme-block.sh" "$root/root/"
-chroot "$root" sh -c 'apt-get install -y -q /root/daytrigger_*.deb' > "$work/apt.log" 2>&1 || {
-  tail -n 20 "$work/apt.log"
+chroot "$root" sh -c 'apt-get install -y -q /root/daytrigger_*.deb' > "$work/$name-apt.log" 2>&1 || {
+  tail -n 20 "$work/$name-apt.log"
   fail "apt-get install of the packages"
 }
 
 # Booted on a network of its own: loopback only, where the cases give a
 # peer host its address.
-systemd-nspawn -q -D "$root" --register=no --keep-unit --private-network -b > "$work/console.log" 2>&1 < /dev/null &
+console="$work/$name-console.log"
+systemd-nspawn -q -D "$root" --register=no --keep-unit --private-network -b > "$console" 2>&1 < /dev/null &
 nspawn=$!
 init=""
 stop() {
@@ -88,13 +93,22 @@ trap stop EXIT
 for _ in $(seq 300); do
   init="$(pgrep -P "$nspawn" -x systemd || true)"
   [ -n "$init" ] && nsenter -t "$init" -a systemctl is-system-running --wait > /dev/null 2>&1 && break
-  kill -0 "$nspawn" 2> /dev/null || { cat "$work/console.log"; fail "the container did not boot"; }
+  if ! kill -0 "$nspawn" 2> /dev/null; then
+    # Inside a container of its own, a machine's cgroups may leave nspawn
+    # no place for another (its "payload" subgroup cannot be made).
+    if grep -q 'subcgroup\|cgroup.*: Not a directory\|Failed to .*cgroup' "$console"; then
+      echo "SKIP: this machine's cgroups do not let systemd-nspawn boot a container ($(grep -m 1 cgroup "$console"))"
+      exit 77
+    fi
+    cat "$console"
+    fail "the container did not boot"
+  fi
   sleep 0.1
 done
 [ -n "$init" ] || fail "no system manager in the container"
 echo "booted $(nsenter -t "$init" -a systemctl --version | head -n 1) in a $suite root"
 
 status=0
-nsenter -t "$init" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 /bin/sh /root/systemd-units-cases.sh ||
+nsenter -t "$init" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 /bin/sh "/root/$cases" ||
   status=$?
 [ "$status" -eq 0 ] || fail "$status case(s) failed under the booted system manager"

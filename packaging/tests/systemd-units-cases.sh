@@ -6,30 +6,9 @@
 # the BBS's own user, the setuid drop-in, the job scripts in a shared
 # directory and two runs at once, then removal and purge. Exits with the
 # number of failed cases.
-set -u
-# The files the cases write (the settings file among them) are read by the
-# services' users: modes of their own, whatever umask the caller had.
-umask 022
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# A case says what it showed only when none of its checks failed.
-passed_before=0
-pass() {
-  [ "$failures" -eq "$passed_before" ] && echo "ok: $*"
-  passed_before=$failures
-}
-today="$(LC_ALL=C date +%A)"
-if [ "$today" = Monday ]; then other=Tuesday; else other=Monday; fi
-# The settings file as an operator writes it: sh assignments, each value
-# in single quotes.
-settings() {
-  for assignment; do
-    printf "%s='%s'\n" "${assignment%%=*}" "$(printf '%s' "${assignment#*=}" | sed "s/'/'\\\\''/g")"
-  done > /etc/default/daytrigger
-}
+. /root/booted-cases-support.sh
 mail_state=/var/lib/private/daytrigger-mail
 pack_state=/var/lib/private/daytrigger-pack
-lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
 
 # Installed, disabled, not started; listed once enabled.
 for timer in daytrigger-mail.timer daytrigger-pack.timer; do

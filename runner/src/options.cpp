@@ -13,10 +13,11 @@ namespace {
 
 constexpr std::string_view kSettingsOption = "--settings";
 
-// A line of the help's tables: the item, then its meaning at column 25.
+// A line of the help's tables: the item, then its meaning at column 27.
 std::string Row(std::string_view item, std::string_view meaning) {
+  constexpr std::size_t kMeaningColumn = 26;
   std::string row = "  " + std::string(item);
-  row += row.size() < 24 ? std::string(24 - row.size(), ' ') : std::string(" ");
+  row += row.size() + 2 <= kMeaningColumn ? std::string(kMeaningColumn - row.size(), ' ') : std::string("  ");
   return row + std::string(meaning) + "\n";
 }
 

@@ -131,6 +131,12 @@ class JobRun {
     if (options_.dryRun) {
       return DryRun();
     }
+    // The program and the job start in the directory, named as the caller
+    // names it (a shell's pwd then says it so; one that finds PWD wrong
+    // asks the system instead).
+    if (run_.directory.starts_with('/')) {
+      environment_.Set("PWD", run_.directory);
+    }
     const TakenLock lock = TakeLock(run_, directory.Fd(), *waitSeconds);
     if (lock.fd < 0) {
       return lock.end;
@@ -262,7 +268,8 @@ class JobRun {
         run_.Say(Today() + ", a chosen day (" + chosenDays_ + "): " + std::string(kind_.what) + " would run in " +
                  run_.directory);
       } else {
-        run_.Say(Today() + ", not a chosen day (" + chosenDays_ + "): " + std::string(kind_.what) + " is not due");
+        run_.Say(Today() + ", not a chosen day (" + chosenDays_ + "): " + std::string(kind_.what) +
+                 " would not run in " + run_.directory);
       }
     }
     host().RemoveScratchDirectory(path);

@@ -95,6 +95,7 @@ TEST_F(RunIfDue, OnAChosenDayRunsTheJobOnceAndRemovesTheTriggerFile) {
     EXPECT_EQ(FakeProcesses::CountIn(*environment, "MAILDAY1"), 1);
     // A home that is not a directory is not given: the board's is.
     EXPECT_EQ(FakeProcesses::ValueIn(*environment, "HOME"), board);
+    EXPECT_EQ(FakeProcesses::ValueIn(*environment, "PWD"), board);
   }
   // The lock stays, the runner's alone, naming the run that held it.
   struct stat lock = {};
@@ -431,7 +432,8 @@ TEST_F(RunIfDue, ADryRunDecidesElsewhereAndRunsNothing) {
   host.said.clear();
   processes.program = nullptr;
   EXPECT_EQ(Run({"--dry-run"}, {"MAILDAY1=monday"}).status, 0);
-  EXPECT_EQ(Said(), "mail-if-due.sh: today is FRIDAY, not a chosen day (monday): the mail transfer is not due\n");
+  EXPECT_EQ(Said(), "mail-if-due.sh: today is FRIDAY, not a chosen day (monday): the mail transfer would not run in " +
+                        board + "\n");
 }
 
 }  // namespace
