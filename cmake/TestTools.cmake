@@ -24,14 +24,9 @@ cmake_dependent_option(DAYTRIGGER_STATIC_ANALYSIS_TESTS "clang-format, clang-tid
 
 # The heaviest tests (static analysis, the package builds) each take this
 # many of ctest's processors (PROCESSORS) and run no more jobs than that
-# themselves (DAYTRIGGER_JOBS in their environment): half the machine, at
-# most four, so that the many short tests keep running beside them.
-include(ProcessorCount)
-ProcessorCount(daytrigger_cores)
-if(daytrigger_cores LESS 2)
-  set(daytrigger_cores 2)
-endif()
-math(EXPR DAYTRIGGER_HEAVY_TEST_JOBS "${daytrigger_cores} / 2")
+# themselves (DAYTRIGGER_JOBS in their environment): half of the job count,
+# at most four, so that the many short tests keep running beside them.
+math(EXPR DAYTRIGGER_HEAVY_TEST_JOBS "(${DAYTRIGGER_JOB_COUNT} + 1) / 2")
 if(DAYTRIGGER_HEAVY_TEST_JOBS GREATER 4)
   set(DAYTRIGGER_HEAVY_TEST_JOBS 4)
 endif()
