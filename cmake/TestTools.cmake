@@ -6,8 +6,9 @@ include(CMakeDependentOption)
 cmake_dependent_option(DAYTRIGGER_TERMINAL_TESTS
                        "Tests in real terminals (tmux), end to end, with faked dates and a second emulator" ON
                        "DAYTRIGGER_SYSTEM_TESTS" OFF)
-cmake_dependent_option(DAYTRIGGER_MANUAL_PAGE_TESTS "Lint and render the manual pages" ON "DAYTRIGGER_SYSTEM_TESTS"
-                       OFF)
+cmake_dependent_option(DAYTRIGGER_MANUAL_PAGE_TESTS
+                       "Lint and render the manual pages; every calendar routine in its page, the README and the consumer"
+                       ON "DAYTRIGGER_SYSTEM_TESTS" OFF)
 cmake_dependent_option(DAYTRIGGER_PACKAGE_TESTS
                        "Build, lint and install the Debian packages and the installed library" ON
                        "DAYTRIGGER_SYSTEM_TESTS" OFF)
@@ -64,6 +65,8 @@ daytrigger_tool(DAYTRIGGER_STRACE TERMINAL PROGRAM strace strace)
 daytrigger_tool(DAYTRIGGER_PYTHON TERMINAL PROGRAM python3 python3-pyte /usr/bin)
 daytrigger_tool(DAYTRIGGER_MANDOC MANUAL_PAGE PROGRAM mandoc mandoc)
 daytrigger_tool(DAYTRIGGER_MAN MANUAL_PAGE PROGRAM man man-db)
+# The calendar routines' check reads the library's header with clang.
+daytrigger_tool(DAYTRIGGER_CLANGXX MANUAL_PAGE PROGRAM clang++ clang)
 daytrigger_tool(DAYTRIGGER_PKG_CONFIG PACKAGE PROGRAM pkg-config pkgconf)
 daytrigger_tool(DAYTRIGGER_DPKG_BUILDPACKAGE PACKAGE PROGRAM dpkg-buildpackage dpkg-dev)
 daytrigger_tool(DAYTRIGGER_LINTIAN PACKAGE PROGRAM lintian lintian)
