@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "program_runs.hpp"
@@ -148,20 +147,19 @@ class PseudoTerminalRun {
                const std::vector<int>& others = {}) {
     const auto start = std::chrono::steady_clock::now();
     ::kill(group ? -pid_ : pid_, signalNumber);
-    while (std::chrono::steady_clock::now() - start < timeout) {
-      if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
-        ended_ = true;
-      }
-      bool othersEnded = true;
-      for (const int other : others) {
-        othersEnded = othersEnded && !testing_support::Running(other);
-      }
-      if (ended_ && othersEnded) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    return -1;
+    const bool allEnded = testing_support::WaitUntil(
+        [&] {
+          if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
+            ended_ = true;
+          }
+          bool othersEnded = true;
+          for (const int other : others) {
+            othersEnded = othersEnded && !testing_support::Running(other);
+          }
+          return ended_ && othersEnded;
+        },
+        timeout, 5ms);
+    return allEnded ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;
   }
 
   // Kills what is left of the run's process group.
