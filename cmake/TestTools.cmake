@@ -6,8 +6,9 @@ include(CMakeDependentOption)
 cmake_dependent_option(DAYTRIGGER_TERMINAL_TESTS
                        "Tests in real terminals (tmux), end to end, with faked dates and a second emulator" ON
                        "DAYTRIGGER_SYSTEM_TESTS" OFF)
-cmake_dependent_option(DAYTRIGGER_MANUAL_PAGE_TESTS "Lint and render the manual pages" ON "DAYTRIGGER_SYSTEM_TESTS"
-                       OFF)
+cmake_dependent_option(DAYTRIGGER_MANUAL_PAGE_TESTS
+                       "Lint and render the manual pages; every calendar routine in its page, the README and the consumer"
+                       ON "DAYTRIGGER_SYSTEM_TESTS" OFF)
 cmake_dependent_option(DAYTRIGGER_PACKAGE_TESTS
                        "Build, lint and install the Debian packages and the installed library" ON
                        "DAYTRIGGER_SYSTEM_TESTS" OFF)
@@ -24,14 +25,9 @@ cmake_dependent_option(DAYTRIGGER_STATIC_ANALYSIS_TESTS "clang-format, clang-tid
 
 # The heaviest tests (static analysis, the package builds) each take this
 # many of ctest's processors (PROCESSORS) and run no more jobs than that
-# themselves (DAYTRIGGER_JOBS in their environment): half the machine, at
-# most four, so that the many short tests keep running beside them.
-include(ProcessorCount)
-ProcessorCount(daytrigger_cores)
-if(daytrigger_cores LESS 2)
-  set(daytrigger_cores 2)
-endif()
-math(EXPR DAYTRIGGER_HEAVY_TEST_JOBS "${daytrigger_cores} / 2")
+# themselves (DAYTRIGGER_JOBS in their environment): half of the job count,
+# at most four, so that the many short tests keep running beside them.
+math(EXPR DAYTRIGGER_HEAVY_TEST_JOBS "(${DAYTRIGGER_JOB_COUNT} + 1) / 2")
 if(DAYTRIGGER_HEAVY_TEST_JOBS GREATER 4)
   set(DAYTRIGGER_HEAVY_TEST_JOBS 4)
 endif()
@@ -69,6 +65,8 @@ daytrigger_tool(DAYTRIGGER_STRACE TERMINAL PROGRAM strace strace)
 daytrigger_tool(DAYTRIGGER_PYTHON TERMINAL PROGRAM python3 python3-pyte /usr/bin)
 daytrigger_tool(DAYTRIGGER_MANDOC MANUAL_PAGE PROGRAM mandoc mandoc)
 daytrigger_tool(DAYTRIGGER_MAN MANUAL_PAGE PROGRAM man man-db)
+# The calendar routines' check reads the library's header with clang.
+daytrigger_tool(DAYTRIGGER_CLANGXX MANUAL_PAGE PROGRAM clang++ clang)
 daytrigger_tool(DAYTRIGGER_PKG_CONFIG PACKAGE PROGRAM pkg-config pkgconf)
 daytrigger_tool(DAYTRIGGER_DPKG_BUILDPACKAGE PACKAGE PROGRAM dpkg-buildpackage dpkg-dev)
 daytrigger_tool(DAYTRIGGER_LINTIAN PACKAGE PROGRAM lintian lintian)

@@ -3,18 +3,20 @@
 # installed into a scratch prefix with `cmake --install`, the script
 # started from there with cron's bare environment and PATH, so that it
 # must find the program beside itself (its pauses on a clock ten times
-# faster: the script, not the pause, is the subject here). On a chosen day the job runs and
+# faster, through FAKETIME_RUN: the script, not the pause, is the subject
+# here). On a chosen day the job runs and
 # the trigger file is gone afterwards; on another day the job does not
 # run; a failing job's status is the script's and the trigger file stays;
 # without a job the script says so and fails; with a directory where the
 # trigger file goes, the program's report reaches standard error, the job
 # does not run and the script fails.
 #
-#   run-example-script.sh SCRIPT BUILD_DIR FAKETIME_LIBRARY DIR_VARIABLE
-#                         JOB_VARIABLE TRIGGER_FILE MODULE CHOSEN_DATE OTHER_DATE
+#   run-example-script.sh SCRIPT BUILD_DIR FAKETIME_LIBRARY FAKETIME_RUN
+#                         DIR_VARIABLE JOB_VARIABLE TRIGGER_FILE MODULE
+#                         CHOSEN_DATE OTHER_DATE
 set -eu
-script="$1" build="$2" faketime_library="$3" dir_variable="$4" job_variable="$5" trigger_file="$6"
-module="$7" chosen_date="$8" other_date="$9"
+script="$1" build="$2" faketime_library="$3" faketime_run="$4" dir_variable="$5" job_variable="$6"
+trigger_file="$7" module="$8" chosen_date="$9" other_date="${10}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -26,10 +28,9 @@ installed="$scratch/prefix/libexec/daytrigger/$script"
 run_on() {  # DATE DIRECTORY JOB; the script's exit status goes to DIRECTORY/status
   mkdir -p "$2"
   status=0
-  env -i PATH=/usr/bin:/bin HOME="$2" SHELL=/bin/sh LOGNAME=cron \
-    LD_PRELOAD="$faketime_library" FAKETIME="@$1 x10" \
+  env -i PATH=/usr/bin:/bin HOME="$2" SHELL=/bin/sh LOGNAME=cron FAKETIME="@$1 x10" \
     ASAN_OPTIONS=verify_asan_link_order=0 "$dir_variable=$2" "$job_variable=$3" \
-    setsid -w "$installed" < /dev/null > "$2/out" 2> "$2/err" || status=$?
+    "$faketime_run" "$faketime_library" setsid -w "$installed" < /dev/null > "$2/out" 2> "$2/err" || status=$?
   echo "$status" > "$2/status"
 }
 

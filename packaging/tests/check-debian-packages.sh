@@ -1,12 +1,14 @@
 #!/bin/sh
 # Runs lintian on the Debian packages that scripts/package built into
 # PACKAGES_DIR (any tag fails), checks their contents and fields, installs the programs'
-# package into a scratch root with dpkg, runs the installed vorlidan there
+# package into a scratch root with dpkg, runs every installed program there
 # and verifies the installed systemd units.
 #
 #   check-debian-packages.sh PACKAGES_DIR
 set -eu
 packages="$(cd "$1" && pwd)"
+# The list of programs that the build reads.
+list="$(cd "$(dirname "$0")/../../programs" && pwd)/programs.list"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -17,7 +19,9 @@ dev="$(ls "$packages"/daytrigger-dev_2.3.0_*.deb)"
 
 # Any tag fails, info and pedantic ones too; the one override the package
 # carries (debian/daytrigger.lintian-overrides) says why it is there.
-lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" > "$scratch/lintian.log" 2>&1 || {
+# Its temporary files go with the scratch directory.
+TMPDIR="$scratch" lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" \
+  > "$scratch/lintian.log" 2>&1 || {
   cat "$scratch/lintian.log"
   fail "lintian"
 }
@@ -28,7 +32,7 @@ contents="$(dpkg-deb -c "$programs" | awk '{ print $6 }')"
 # Where this release's systemd looks for the units of packages.
 unit_dir="$(pkg-config --variable=systemdsystemunitdir systemd | sed 's,^/,,')"
 # Each program of the list that the build reads, with its manual page.
-program_paths="$(grep -v '^#' "$(dirname "$0")/../../programs/programs.list" |
+program_paths="$(grep -v '^#' "$list" |
   while read -r name _; do echo "./usr/bin/$name ./usr/share/man/man1/$name.1.gz"; done)"
 [ -n "$program_paths" ] || fail "no program in programs/programs.list"
 # shellcheck disable=SC2086
@@ -84,12 +88,28 @@ dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless $a
 [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' daytrigger)" = "install ok installed" ] ||
   fail "dpkg does not hold daytrigger as installed"
 
-mkdir "$scratch/run"
-cd "$scratch/run"
+# Each installed program of the list, side by side: on a chosen day
+# (today's name in its day variable) the trigger screen, and its trigger
+# file of the listed length.
 today="$(LC_ALL=C date +%A)"
-MAILDAY1="$today" setsid -w "$root/usr/bin/vorlidan" < /dev/null > out.txt 2>&1 || fail "exit status $?"
-grep -q "This was a day you have selected to do a MAIL transfer" out.txt || fail "no trigger screen in the output"
-[ "$(wc -c < MAILGET.TXT)" -eq 69 ] || fail "MAILGET.TXT is not 69 bytes"
+grep -v '^#' "$list" > "$scratch/programs"
+while read -r name variable _; do
+  mkdir "$scratch/run-$name"
+  (
+    cd "$scratch/run-$name"
+    status=0
+    env "$variable=$today" setsid -w "$root/usr/bin/$name" < /dev/null > out.txt 2>&1 || status=$?
+    echo "$status" > status
+  ) &
+done < "$scratch/programs"
+wait
+while read -r name variable file size; do
+  run="$scratch/run-$name"
+  [ "$(cat "$run/status")" = 0 ] || fail "$name exited $(cat "$run/status")"
+  grep -q "was created for you to use in a batch file" "$run/out.txt" || fail "$name: no trigger screen in the output"
+  [ "$(wc -c < "$run/$file")" -eq "$size" ] || fail "$name: $file is not $size bytes"
+  echo "installed $name: $file of $size bytes made with $variable=$today"
+done < "$scratch/programs"
 
 # The installed job script as cron runs it: bare environment, cron's PATH,
 # the program found beside the script; once on a chosen day, once with a

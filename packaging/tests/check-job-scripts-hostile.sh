@@ -8,9 +8,9 @@
 # The runner is an unprivileged user where the test is root. Exits with
 # the number of failed cases.
 #
-#   check-job-scripts-hostile.sh BUILD_DIR FAKETIME_LIBRARY TMUX
+#   check-job-scripts-hostile.sh BUILD_DIR FAKETIME_LIBRARY TMUX FAKETIME_RUN
 set -u
-build="$1" faketime_library="$2" tmux="$3"
+build="$1" faketime_library="$2" tmux="$3" faketime_run="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/job-scripts-support.sh"
 # Where the runner and the other user leave their marks.
@@ -68,9 +68,10 @@ pass "LANGUAGE=de (coreutils says \"$german\" for a directory): the job ran, the
 # CDPATH, and a relative name of the script from where it is installed.
 runner_dir "$scratch/cdpath" 755
 status=0
-(cd "$scratch/prefix" && as "$runner" env -i PATH=/usr/bin:/bin CDPATH=. LD_PRELOAD="$faketime_library" \
-  FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 MAILDAY1=Friday MAIL_JOB='echo ran > ran' MAIL_DIR="$scratch/cdpath" \
-  sh libexec/daytrigger/mail-if-due.sh < /dev/null > /dev/null 2> "$scratch/err") || status=$?
+(cd "$scratch/prefix" && as "$runner" env -i PATH=/usr/bin:/bin CDPATH=. FAKETIME="@2026-12-25 06:15:00 x10" \
+  ASAN_OPTIONS=verify_asan_link_order=0 MAILDAY1=Friday MAIL_JOB='echo ran > ran' MAIL_DIR="$scratch/cdpath" \
+  "$scratch/faketime_run" "$faketime_library" sh libexec/daytrigger/mail-if-due.sh \
+  < /dev/null > /dev/null 2> "$scratch/err") || status=$?
 expect 0 ran "$scratch/cdpath" "CDPATH=. from the prefix"
 pass "CDPATH=., the script named from the prefix: the job ran"
 
@@ -103,8 +104,9 @@ rm -f "$scratch/descriptors/ran"
 launch="/usr/bin/python3 $scratch/only-standard-descriptors /usr/bin/prlimit --nofile=5:5 --"
 script_itself="$script"
 script="$scratch/prefix/libexec/daytrigger/run-if-due"
-run "$scratch/descriptors" LD_PRELOAD= -- mail mail-if-due.sh
-script="$script_itself" launch=""
+no_faketime=1
+run "$scratch/descriptors" -- mail mail-if-due.sh
+script="$script_itself" launch="" no_faketime=""
 [ "$status" -ne 0 ] || fail "5 descriptors: status 0"
 expect "$status" not "$scratch/descriptors" "5 descriptors"
 grep -q '^mail-if-due.sh: .*Too many open files' "$scratch/err" || fail "5 descriptors: said $(cat "$scratch/err")"
@@ -181,9 +183,9 @@ fi
 # job and the runner say follows what was there.
 cat > "$scratch/by-hand" << END
 printf 'before\n'
-env -i PATH=/usr/bin:/bin TERM=xterm LD_PRELOAD='$faketime_library' FAKETIME='@2026-12-25 06:15:00 x10' \
-  ASAN_OPTIONS=verify_asan_link_order=0 \
-  MAILDAY1=Friday MAIL_JOB='echo the job wrote this' MAIL_DIR='$scratch/terminal' '$script'
+env -i PATH=/usr/bin:/bin TERM=xterm FAKETIME='@2026-12-25 06:15:00 x10' ASAN_OPTIONS=verify_asan_link_order=0 \
+  MAILDAY1=Friday MAIL_JOB='echo the job wrote this' MAIL_DIR='$scratch/terminal' \
+  '$scratch/faketime_run' '$faketime_library' '$script'
 printf 'after %s\n' "\$?"
 : > '$scratch/terminal/done'
 sleep 60
@@ -251,9 +253,9 @@ mkdir -p "$scratch/W/locked/board"
 chmod 700 "$scratch/W/locked"
 chown "$runner" "$scratch/W/locked/board"
 status=0
-(cd "$scratch/W/locked/board" && as "$runner" env -i PATH=/usr/bin:/bin LD_PRELOAD="$faketime_library" \
-  FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 MAILDAY1=Friday MAIL_JOB='echo ran > ran' "$script" \
-  < /dev/null > /dev/null 2> "$scratch/err") || status=$?
+(cd "$scratch/W/locked/board" && as "$runner" env -i PATH=/usr/bin:/bin FAKETIME="@2026-12-25 06:15:00 x10" \
+  ASAN_OPTIONS=verify_asan_link_order=0 MAILDAY1=Friday MAIL_JOB='echo ran > ran' \
+  "$scratch/faketime_run" "$faketime_library" "$script" < /dev/null > /dev/null 2> "$scratch/err") || status=$?
 expect 0 ran "$scratch/W/locked/board" "a board under a path only root may walk"
 pass "a board under a path of mode 0700, entered by root, run as its user: the job ran there"
 

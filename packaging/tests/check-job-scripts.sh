@@ -9,9 +9,9 @@
 # unprivileged user too, and the other user another one. Exits with the
 # number of failed cases.
 #
-#   check-job-scripts.sh BUILD_DIR FAKETIME_LIBRARY VERSION
+#   check-job-scripts.sh BUILD_DIR FAKETIME_LIBRARY VERSION FAKETIME_RUN
 set -u
-build="$1" faketime_library="$2" version="$3"
+build="$1" faketime_library="$2" version="$3" faketime_run="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/settings-cases.sh"
 . "$here/job-scripts-support.sh"

@@ -1,8 +1,9 @@
 # What the whole-run tests of the job scripts share, sourced by each with
-# BUILD_DIR, FAKETIME_LIBRARY and the script's own directory set (as
-# $build, $faketime_library, $here): the scripts installed into a scratch
-# prefix, the runner and a second user, runs as cron makes them, and the
-# checks of a case. Each test exits with the number of its failed cases.
+# BUILD_DIR, FAKETIME_LIBRARY, FAKETIME_RUN and the script's own directory
+# set (as $build, $faketime_library, $faketime_run, $here): the scripts
+# installed into a scratch prefix, the runner and a second user, runs as
+# cron makes them, and the checks of a case. Each test exits with the
+# number of its failed cases.
 # What the cases make is theirs to set: the caller's umask is not.
 umask 022
 . "$here/../../testing/support/wait_until.sh"
@@ -21,6 +22,12 @@ cmake --install "$build" --prefix "$scratch/prefix" --component programs > /dev/
   exit 1
 }
 chmod -R a+rX "$scratch/prefix"
+# Runs a command under libfaketime with shared state of its own that is
+# gone after the run (testing/faketime_run.cpp), from where every user may
+# start it.
+cp "$faketime_run" "$scratch/faketime_run"
+chmod 755 "$scratch/faketime_run"
+faked() { "$scratch/faketime_run" "$faketime_library" "$@"; }
 script="$scratch/prefix/libexec/daytrigger/mail-if-due.sh"
 failures=0
 fail() {
@@ -64,7 +71,8 @@ runner_dir() {  # PATH MODE
 
 # On a Friday, a chosen day unless the case says otherwise.
 today=Friday other_day=Monday
-# Runs the installed script as cron would, as the runner: in DIRECTORY,
+# Runs the installed script as cron would, as the runner (under libfaketime
+# unless $no_faketime is set): in DIRECTORY,
 # with VAR=VALUE entries (after MAILDAY1=Friday and the job `echo ran >
 # ran`, which they may override) and then the script's own ARGS after --.
 # Leaves the status in $status and $scratch/status, standard error in
@@ -81,14 +89,19 @@ run() {
     if [ "$word" = -- ] && [ -z "$seen" ]; then
       seen=1
       # shellcheck disable=SC2016
-      set -- "$@" sh -c 'cd "$1" && shift && exec "$@"' sh "$directory" "$script"
+      if [ -n "${no_faketime:-}" ]; then
+        set -- "$@" sh -c 'cd "$1" && shift && exec "$@"' sh "$directory" "$script"
+      else
+        set -- "$@" "$scratch/faketime_run" "$faketime_library" sh -c 'cd "$1" && shift && exec "$@"' sh \
+          "$directory" "$script"
+      fi
     else
       set -- "$@" "$word"
     fi
   done
   status=0
   as "$runner" env -i PATH=/usr/bin:/bin HOME="$directory" SHELL=/bin/sh LOGNAME=cron \
-    LD_PRELOAD="$faketime_library" FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 \
+    FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 \
     MAILDAY1="$today" "MAIL_JOB=echo ran > ran" "$@" < /dev/null > "$scratch/out" 2> "$scratch/err" || status=$?
   echo "$status" > "$scratch/status"
 }

@@ -81,6 +81,7 @@ TEST_P(WholeRunInAnEmulator, ShowsTheModelOfTheSameRun) {
                         " --record " + testing_support::ShellQuote(directory.File("screen")) + " --input /dev/null " +
                         testing_support::ShellQuote(c.program->path) + " --";
   std::vector<std::string> entries = {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY,
+                                      testing_support::FaketimeSharedEntry(),
                                       "FAKETIME=@2026-12-25 10:00:00",
                                       "FAKETIME_DONT_FAKE_MONOTONIC=1",
                                       "ASAN_OPTIONS=verify_asan_link_order=0",

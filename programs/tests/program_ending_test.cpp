@@ -16,11 +16,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/faketime_sharing.hpp"
+#include "support/other_user.hpp"
 #include "support/processes.hpp"
 #include "support/tmux_terminal.hpp"
 #include "support/wait_until.hpp"
@@ -145,20 +147,19 @@ class PseudoTerminalRun {
                const std::vector<int>& others = {}) {
     const auto start = std::chrono::steady_clock::now();
     ::kill(group ? -pid_ : pid_, signalNumber);
-    while (std::chrono::steady_clock::now() - start < timeout) {
-      if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
-        ended_ = true;
-      }
-      bool othersEnded = true;
-      for (const int other : others) {
-        othersEnded = othersEnded && !testing_support::Running(other);
-      }
-      if (ended_ && othersEnded) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    return -1;
+    const bool allEnded = testing_support::WaitUntil(
+        [&] {
+          if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
+            ended_ = true;
+          }
+          bool othersEnded = true;
+          for (const int other : others) {
+            othersEnded = othersEnded && !testing_support::Running(other);
+          }
+          return ended_ && othersEnded;
+        },
+        timeout, 5ms);
+    return allEnded ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;
   }
 
   // Kills what is left of the run's process group.
@@ -261,16 +262,34 @@ TEST_P(TwoRunsOnAStuckTerminal, BothEndAtOnceOnTermAndLeaveTheSharedDescriptionA
   if (unprivileged && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can run the programs as another user";
   }
+  program_tests::Program first = kVorlidan;
+  program_tests::Program second = program_tests::kBexmundo;
   std::vector<std::string> asRunner;
+  std::vector<std::string> entries;
+  // The other user runs copies that it can reach, wherever the build is.
+  std::optional<testing_support::CopiesForOtherUser> copies;
+  std::string firstCopy;
+  std::string secondCopy;
   if (unprivileged) {
+    copies.emplace(std::vector<std::string>{first.path, second.path});
+    if (!copies->Missing().empty()) {
+      GTEST_SKIP() << copies->Missing();
+    }
+    firstCopy = copies->Of(first.path);
+    secondCopy = copies->Of(second.path);
+    first.path = firstCopy.c_str();
+    second.path = secondCopy.c_str();
     // nobody, who may not open the terminal anew: only the descriptors
     // handed over reach it.
-    asRunner = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    asRunner = testing_support::AsOtherUser();
+    entries.push_back(testing_support::FaketimeSharedEntry(testing_support::kOtherUser));
   }
   const auto command = [&](const program_tests::Program& program, const std::string& variable) {
     std::string words;
     auto argv = asRunner;
-    const auto run = ProgramArgv(program, {variable + "=FRIDAY"}, kFriday);
+    auto runEntries = entries;
+    runEntries.push_back(variable + "=FRIDAY");
+    const auto run = ProgramArgv(program, runEntries, kFriday);
     argv.insert(argv.end(), run.begin(), run.end());
     for (const auto& word : argv) {
       words += " " + testing_support::ShellQuote(word);
@@ -280,17 +299,16 @@ TEST_P(TwoRunsOnAStuckTerminal, BothEndAtOnceOnTermAndLeaveTheSharedDescriptionA
   for (int attempt = 1; attempt <= 5; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     ScratchDirectory directory;
-    PseudoTerminalRun run({"sh", "-c",
-                           command(kVorlidan, "MAILDAY1") + " & echo $! > first.pid; exec" +
-                               command(program_tests::kBexmundo, "PACKDAY1")},
-                          directory.Path());
-    const int first = testing_support::WaitForPidFile(directory.File("first.pid"));
-    ASSERT_GT(first, 0);
+    PseudoTerminalRun run(
+        {"sh", "-c", command(first, "MAILDAY1") + " & echo $! > first.pid; exec" + command(second, "PACKDAY1")},
+        directory.Path());
+    const int firstPid = testing_support::WaitForPidFile(directory.File("first.pid"));
+    ASSERT_GT(firstPid, 0);
     // Both have drawn their first screen (one write each): two credit lines.
     ASSERT_TRUE(run.ReadUntil(program_tests::kCreditLine, 20s, 2));
     const int flagsBefore = run.SharedFlags();
     run.StopListening();
-    const double seconds = run.EndBy(SIGTERM, 3s, true, {first});
+    const double seconds = run.EndBy(SIGTERM, 3s, true, {firstPid});
     if (seconds < 0) {
       run.Kill();
     }

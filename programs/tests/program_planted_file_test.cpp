@@ -19,11 +19,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "program_runs.hpp"
+#include "support/other_user.hpp"
 #include "support/processes.hpp"
-#include "support/tmux_terminal.hpp"
+#include "support/wait_until.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ using program_tests::ScratchDirectory;
 using program_tests::WriteBytes;
 
 using program_tests::kMailTriggerLine;
-constexpr uid_t kOtherUser = 65534;  // nobody
+using testing_support::kOtherUser;
 
 bool IsRoot() { return ::geteuid() == 0; }
 
@@ -47,13 +47,16 @@ std::string LinkTarget(const std::string& link) {
 }
 
 // A symbolic link made by another user where root can stage one, else by
-// this user: the program refuses either.
+// this user: the program refuses either. Skips the test where the other
+// user cannot reach the link's directory.
 void PlantLink(const std::string& target, const std::string& link) {
   if (IsRoot()) {
-    const std::string command = "setpriv --reuid=" + std::to_string(kOtherUser) +
-                                " --regid=" + std::to_string(kOtherUser) + " --clear-groups ln -s " +
-                                testing_support::ShellQuote(target) + " " + testing_support::ShellQuote(link);
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string directory = std::filesystem::path(link).parent_path();
+    if (!testing_support::OtherUserMay(directory, W_OK | X_OK)) {
+      GTEST_SKIP() << testing_support::OtherUserCannotReach(directory);
+    }
+    ASSERT_TRUE(testing_support::AsOtherUserDo([&] { return ::symlink(target.c_str(), link.c_str()) == 0; }))
+        << "uid " << kOtherUser << " could not make " << link;
     struct stat status = {};
     ASSERT_EQ(::lstat(link.c_str(), &status), 0);
     ASSERT_EQ(status.st_uid, kOtherUser);
@@ -106,18 +109,17 @@ class PipeReader {
     ::close(result_);
   }
   // The bytes it read, once the writer has closed the pipe; empty when it
-  // is still waiting.
+  // is still waiting 2 s later.
   std::string BytesRead() {
-    for (int attempt = 0; attempt < 40; ++attempt) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        char buffer[32];
-        const auto got = ::read(result_, buffer, sizeof buffer);
-        pid_ = -1;
-        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
-      }
-      std::this_thread::sleep_for(50ms);
+    const bool ended = testing_support::WaitUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, 2s);
+    if (!ended) {
+      ADD_FAILURE() << "the pipe's reader never saw the writer close it";
+      return {};
     }
-    return {};
+    pid_ = -1;
+    char buffer[32];
+    const auto got = ::read(result_, buffer, sizeof buffer);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
   }
 
  private:
@@ -170,7 +172,7 @@ TEST_P(PlantedTriggerFile, IsRefusedAndLeftAsItIsOrWrittenAsUsual) {
   const ScratchDirectory scratch;
   std::string directory = scratch.Path();
   const auto checkLeft = c.plant(scratch, directory);
-  if (HasFatalFailure()) {
+  if (HasFatalFailure() || IsSkipped()) {
     return;
   }
   const Outcome outcome = RunVorlidanOnAChosenDay(directory, scratch.File("out.bin"));

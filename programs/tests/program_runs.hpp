@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faketime_sharing.hpp"
 #include "support/scratch_files.hpp"
 #include "support/tmux_terminal.hpp"
 
@@ -64,8 +65,10 @@ inline std::vector<std::string> ProgramArgv(const Program& program, const std::v
   std::vector<std::string> argv = {"env"};
   argv.insert(argv.end(), unset.begin(), unset.end());
   // libfaketime preloaded directly, so that the program's process is the
-  // one started here; the local date starts at `date` and runs on.
-  argv.insert(argv.end(), {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"});
+  // one started here; the local date starts at `date` and runs on. Its
+  // shared state is the test's, never left behind by a killed run.
+  argv.insert(argv.end(), {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, testing_support::FaketimeSharedEntry(),
+                           "ASAN_OPTIONS=verify_asan_link_order=0"});
   if (pauses == Pauses::kFast) {
     argv.push_back("FAKETIME=@" + date + " x10");
   } else {

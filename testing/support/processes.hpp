@@ -16,7 +16,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/scratch_files.hpp"
@@ -111,25 +110,70 @@ inline std::optional<SystemCall> BlockedIn(int pid) {
   return call;
 }
 
+// What /proc shows of where a process sleeps, for any process of this
+// user (unlike its system call): the kernel function it waits in ("" when
+// it runs) and how often it has given up the processor so far.
+struct WaitChannel {
+  std::string function;
+  long voluntarySwitches = -1;
+};
+inline std::optional<WaitChannel> WaitChannelOf(int pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::ifstream wchan(process + "/wchan");
+  std::ifstream status(process + "/status");
+  WaitChannel channel;
+  if (!wchan || !status) {
+    return std::nullopt;
+  }
+  std::getline(wchan, channel.function);
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+      channel.voluntarySwitches = std::stol(line.substr(24));
+    }
+  }
+  if (channel.function == "0") {
+    channel.function.clear();
+  }
+  return channel;
+}
+
 // Waits until the program waits for a key: blocked in the key wait's poll
 // of standard input, which looks 200 ms at a time (the discarding of typed
 // keys before it polls 50 ms at most, so a key sent from then on ends the
 // wait). Where the system has no poll call of its own, a ppoll on one
-// descriptor is taken for it. Where /proc does not show the call, it gives
-// the key wait's discarding the time it takes at most (0.5 s) and more.
+// descriptor is taken for it. Where /proc does not show the call (Yama's
+// restricted ptrace, for a process that is not this one's descendant), a
+// poll that has lasted 100 ms is: the process seen in poll at two looks
+// that far apart without having given up the processor in between.
 inline bool WaitUntilWaitingForAKey(int pid, std::chrono::milliseconds timeout) {
-  if (::access(("/proc/" + std::to_string(pid) + "/syscall").c_str(), R_OK) != 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    return Running(pid);
-  }
-  return WaitUntil(
-      [pid] {
-        const auto call = BlockedIn(pid);
+  std::ifstream systemCall("/proc/" + std::to_string(pid) + "/syscall");  // refused at the read, not the open
+  if (std::string word; systemCall >> word) {
+    return WaitUntil(
+        [pid] {
+          const auto call = BlockedIn(pid);
 #ifdef SYS_poll
-        return call && call->number == SYS_poll && call->arguments[1] == "0x1" && call->arguments[2] == "0xc8";
+          return call && call->number == SYS_poll && call->arguments[1] == "0x1" && call->arguments[2] == "0xc8";
 #else
-        return call && call->number == SYS_ppoll && call->arguments[1] == "0x1";
+          return call && call->number == SYS_ppoll && call->arguments[1] == "0x1";
 #endif
+        },
+        timeout);
+  }
+  constexpr std::chrono::milliseconds kLongerThanTheDiscarding{100};
+  std::optional<WaitChannel> first;
+  auto since = std::chrono::steady_clock::now();
+  return WaitUntil(
+      [&] {
+        const auto now = WaitChannelOf(pid);
+        // do_sys_poll, or poll_schedule_timeout where a kernel names that
+        const bool inPoll = now && now->function.find("poll") != std::string::npos;
+        if (!inPoll || !first || first->voluntarySwitches != now->voluntarySwitches) {
+          first = inPoll ? now : std::nullopt;
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - since >= kLongerThanTheDiscarding;
       },
       timeout);
 }

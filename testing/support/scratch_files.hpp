@@ -11,10 +11,13 @@
 #include <string>
 #include <system_error>
 
+#include "support/test_end_cleanup.hpp"
+
 namespace testing_support {
 
 // A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of its scope.
+// everything in it at the end of its scope, or at the test's end should
+// the scope never end (a killed test).
 class ScratchDirectory {
  public:
   ScratchDirectory() {
@@ -23,6 +26,7 @@ class ScratchDirectory {
       throw std::runtime_error("mkdtemp failed");
     }
     path_ = pattern;
+    RemoveAtTestEnd(path_);
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -1,0 +1,25 @@
+# How many jobs run at once: DAYTRIGGER_JOBS (-DDAYTRIGGER_JOBS=N, or the
+# environment's at configure time), else one per processor. Ninja runs no
+# more compile and link jobs than that whatever its -j; scripts/test runs
+# as many tests at once; the heaviest tests take half of it each.
+include(ProcessorCount)
+set(DAYTRIGGER_JOBS "" CACHE STRING "Jobs at once for the build and the tests (empty: one per processor)")
+set(daytrigger_jobs "${DAYTRIGGER_JOBS}")
+if(daytrigger_jobs STREQUAL "")
+  set(daytrigger_jobs "$ENV{DAYTRIGGER_JOBS}")
+endif()
+if(NOT daytrigger_jobs MATCHES "^[1-9][0-9]*$")
+  if(NOT daytrigger_jobs STREQUAL "")
+    message(FATAL_ERROR "DAYTRIGGER_JOBS is not a count of jobs: ${daytrigger_jobs}")
+  endif()
+  ProcessorCount(daytrigger_jobs)
+  if(daytrigger_jobs LESS 1)
+    set(daytrigger_jobs 1)
+  endif()
+endif()
+set(DAYTRIGGER_JOB_COUNT ${daytrigger_jobs})
+if(PROJECT_IS_TOP_LEVEL)
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS daytrigger_jobs=${DAYTRIGGER_JOB_COUNT})
+  set(CMAKE_JOB_POOL_COMPILE daytrigger_jobs)
+  set(CMAKE_JOB_POOL_LINK daytrigger_jobs)
+endif()
