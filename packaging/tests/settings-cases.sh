@@ -1,6 +1,6 @@
 # The settings file's lines and what the mail job then receives, read the
 # same way by the services and by a crontab line that names the file. Both
-# check-job-scripts.sh (cron's environment) and systemd-units-cases.sh (a
+# check-job-scripts.sh (cron's environment) and systemd-settings-cases.sh (a
 # booted system manager) source this file and run every case. A case is
 # the file's lines (@TODAY@ and @OTHER@ stand for today's weekday and
 # another), then what the job wrote to "out" in its directory, or

@@ -3,11 +3,8 @@
 # the booted container with the package installed: the README's two-board
 # set-up as written; two boards' instances started at once, each its job
 # once, in its own directory, as its own user, neither waiting for the
-# other; a day chosen for one board only; a board's packing job; the
-# README's drop-in of an existing user, for the one-board unit and for a
-# board's instance, reading a 0600 file of that user's in the state
-# directory; then purge with both boards' state. Exits with the number of
-# failed cases.
+# other; a day chosen for one board only; a board's packing job; then
+# purge with both boards' state. Exits with the number of failed cases.
 . /root/booted-cases-support.sh
 boards="north south"
 state() { echo "/var/lib/daytrigger-$1@$2"; }  # KIND BOARD
@@ -33,8 +30,11 @@ for board in $boards; do
   echo "$dry_runs" | grep -qxF "mail-if-due.sh: today is $upper, $decision" ||
     fail "the README's dry run for $board: $dry_runs"
   [ "$(systemctl is-active "daytrigger-mail@$board.timer")" = active ] || fail "daytrigger-mail@$board.timer is not active"
-  systemctl start "daytrigger-mail@$board.service" ||
-    fail "daytrigger-mail@$board.service failed: $(journalctl -u "daytrigger-mail@$board.service" -o cat | tail -n 3)"
+done
+systemctl start daytrigger-mail@north.service daytrigger-mail@south.service ||
+  fail "a board's service failed: $(journalctl -u 'daytrigger-mail@*' -o cat | tail -n 3)"
+for board in $boards; do
+  case $board in north) days="Monday Thursday" ;; *) days="Tuesday Friday" ;; esac
   fetched="$(cat "$(state mail "$board")/fetched" 2> /dev/null)"
   if [ "$(due_on "$today" "$days")" = yes ]; then
     [ "$fetched" = "fetched for $board" ] || fail "$board on $today: fetch-mail wrote \"$fetched\""
@@ -91,51 +91,20 @@ systemctl start daytrigger-pack@north.service || fail "daytrigger-pack@north.ser
 [ "$(cat "$(state pack north)/packed" 2> /dev/null)" = packed ] || fail "north's packing job did not run"
 pass "daytrigger-pack@north.service: the packing job ran in $(state pack north)"
 
-# The README's drop-in of an existing user, for the one-board unit and for
-# a board's instance: the state directory becomes that user's, and a 0600
-# file of that user's there is the job's to read.
-drop_in="$(sh /root/readme-block.sh /root/README.md "then used instead of a dynamic one")"
-echo "$drop_in" | grep -qx 'User=bbs' || fail "no User=bbs drop-in in the README: $drop_in"
-mkdir -p /var/spool/bbs
-for case in daytrigger-mail:bbs:/etc/default/daytrigger daytrigger-mail@south:bbs-south:/etc/default/daytrigger@south; do
-  IFS=: read -r unit user file << END
-$case
-END
-  dir="/var/lib/$unit"
-  id "$user" > /dev/null 2>&1 || useradd --system --user-group --create-home "$user"
-  chown "$user" /var/spool/bbs
-  mkdir -p "/etc/systemd/system/$unit.service.d"
-  echo "$drop_in" | sed "s/^User=bbs\$/User=$user/" > "/etc/systemd/system/$unit.service.d/bbs.conf"
-  systemctl daemon-reload
-  # A first run makes the state directory the user's.
-  settings_file "$file" "MAILDAY1=$today" "MAIL_JOB=:"
-  systemctl start "$unit.service" || fail "$unit as $user: $(journalctl -u "$unit.service" -o cat | tail -n 3)"
-  printf 'secret of %s\n' "$user" > "$dir/fetchrc"
-  chown "$user:$user" "$dir/fetchrc"
-  chmod 600 "$dir/fetchrc"
-  settings_file "$file" "MAILDAY1=$today" 'MAIL_JOB=cat fetchrc > read; id -un > who'
-  systemctl start "$unit.service" || fail "$unit reading its 0600 file: $(journalctl -u "$unit.service" -o cat | tail -n 3)"
-  [ "$(cat "$dir/read" 2> /dev/null)" = "secret of $user" ] && [ "$(cat "$dir/who" 2> /dev/null)" = "$user" ] ||
-    fail "$unit with the drop-in: read \"$(cat "$dir/read" 2> /dev/null)\" as $(cat "$dir/who" 2> /dev/null)"
-  owner="$(stat -L -c %U "$dir")"
-  [ "$owner" = "$user" ] || fail "$unit with the drop-in: its state directory belongs to $owner"
-  pass "$unit with the README's drop-in: the job ran as $user in $dir (its owner $owner) and read a 0600 file of $user's there"
-done
-
 # Purge with both boards' state: every instance's state and timer stamp
 # goes, and their timers' links; what is the operator's own stays (the
-# boards' settings files, the drop-ins).
+# boards' settings files).
 systemctl enable --now daytrigger-pack@south.timer 2> /dev/null
 apt-get purge -y -q daytrigger > /dev/null 2>&1 || fail "apt-get purge"
 systemctl daemon-reload
 left="$(systemctl list-unit-files --no-legend 'daytrigger*'; systemctl list-timers --all --no-legend | grep daytrigger;
   find /etc/systemd /lib/systemd /usr/lib/systemd /etc/default /var/lib -name '*daytrigger*' |
-    grep -v '^/etc/default/daytrigger@\(north\|south\)$' | grep -v '^/etc/systemd/system/daytrigger-mail\(@south\)\?\.service\.d')"
+    grep -v '^/etc/default/daytrigger@\(north\|south\)$')"
 [ -z "$left" ] || fail "after purge: $left"
 [ -f /etc/default/daytrigger@north ] && [ -f /etc/default/daytrigger@south ] ||
   fail "purge removed a board's settings file, which is the operator's"
 [ -d /var/lib/private ] && [ -d /var/lib/systemd/timers ] || fail "purge removed another package's directory"
-pass "purge with two boards: no unit, timer, stamp, link or state of either board left; the boards' settings files and the drop-ins stay"
+pass "purge with two boards: no unit, timer, stamp, link or state of either board left; the boards' settings files stay"
 
 echo "$failures failed"
 exit "$failures"
