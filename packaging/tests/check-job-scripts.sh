@@ -193,6 +193,37 @@ if [ -z "$other" ]; then
   exit "$failures"
 fi
 
+# The README's two boards under cron, as written: a crontab line in each
+# board's user's crontab naming that board's settings file, each run in
+# that user's home (here the runner's and the other user's, their homes
+# scratch directories), on a day chosen for one board only.
+boards="$(sh "$here/../../docs/tests/readme-block.sh" "$readme" "Under cron a board is a crontab line")"
+[ "$(echo "$boards" | grep -c "^15 6 \* \* \* /usr/libexec/daytrigger/mail-if-due.sh --settings /home/")" = 2 ] ||
+  fail "no two crontab lines of boards in the README: $boards"
+for board in north:"$runner":"$today" south:"$other":"$other_day"; do
+  IFS=: read -r name user day << END
+$board
+END
+  home="$scratch/home-$name"
+  mkdir -p "$home"
+  chown "$user" "$home"
+  printf "MAIL_JOB='echo %s > ran'\nMAILDAY1=%s\n" "$name" "$day" > "$home/daytrigger.conf"
+  chown "$user" "$home/daytrigger.conf"
+  chmod 644 "$home/daytrigger.conf"
+  line="$(echo "$boards" | grep "/home/$name/" | cut -d' ' -f6- |
+    sed "s|/usr/libexec/daytrigger/|$scratch/prefix/libexec/daytrigger/|; s|/home/$name/|$home/|")"
+  status=0
+  # As cron runs a line: its owner's home as the working directory, the
+  # command by sh.
+  (cd "$home" && as "$user" env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LOGNAME="$name" \
+    FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 \
+    "$scratch/faketime_run" "$faketime_library" sh -c "$line" < /dev/null > /dev/null 2> "$scratch/err") || status=$?
+  [ "$status" = 0 ] || fail "the README's crontab line of $name: status $status, $(cat "$scratch/err")"
+done
+[ "$(cat "$scratch/home-north/ran" 2> /dev/null)" = north ] && [ ! -e "$scratch/home-south/ran" ] ||
+  fail "the README's two boards under cron: north's job wrote $(cat "$scratch/home-north/ran" 2> /dev/null), south's ran: $(ls "$scratch/home-south")"
+pass "the README's two crontab lines of boards, each as its own user in its home: north's job ran on its day, south's not"
+
 # A user who may only read the directory holds flock on it, and cannot
 # even open the lock file: no run waits.
 runner_dir "$scratch/readable" 755
