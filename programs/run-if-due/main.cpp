@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     return end.status;
   } catch (const std::bad_alloc&) {
     const std::string said = std::string(argc > 2 ? argv[2] : "run-if-due") + ": out of memory; the job is not run\n";
-    (void)::write(STDERR_FILENO, said.data(), said.size());
+    if (::write(STDERR_FILENO, said.data(), said.size()) < 0) {
+      // No standard error to say it on: the status says it.
+    }
     return runner::status::kCannotBeginCleanly;
   }
 }

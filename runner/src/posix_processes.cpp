@@ -75,7 +75,9 @@ void RestoreSignals() {
 // In the child: says why exec failed through the report pipe, and ends.
 [[noreturn]] void ReportAndExit(int report) {
   const int error = errno;
-  (void)::write(report, &error, sizeof error);
+  if (::write(report, &error, sizeof error) < 0) {
+    // Nothing to tell the runner with: it sees status 127.
+  }
   ::_exit(127);
 }
 
