@@ -87,7 +87,8 @@ TmuxTerminal::TmuxTerminal(const std::vector<std::string>& argv, TerminalOptions
   script << "( while kill -0 " << ::getpid() << " 2>/dev/null; do sleep 1; done; rm -rf " << ShellQuote(h)
          << "; pkill -KILL -s 0 ) > /dev/null 2>&1 &\n";
   if (options.recordOutput) {
-    script << "while [ ! -e " << ShellQuote(h + "go") << " ]; do sleep 0.05; done\n";
+    // The test says go once the pane's output is recorded (at most 60 s).
+    script << "for _ in $(seq 1200); do [ -e " << ShellQuote(h + "go") << " ] && break; sleep 0.05; done\n";
   }
   script << (options.locale.empty() ? "unset LANG LC_ALL LC_CTYPE\n"
                                     : "unset LC_ALL LC_CTYPE\nexport LANG=" + ShellQuote(options.locale) + "\n")
