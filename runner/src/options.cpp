@@ -92,6 +92,9 @@ std::string RunnerHelp() {
          scripts + "\n" + OptionRows() + "\nSee daytrigger-jobs(8).\n";
 }
 
-std::string VersionLine(const std::string& name) { return name + " (daytrigger) " DAYTRIGGER_VERSION "\n"; }
+std::string VersionLine(const std::string& name) {
+  constexpr std::string_view kVersion = DAYTRIGGER_VERSION;
+  return name + " (daytrigger) " + std::string(kVersion) + "\n";
+}
 
 }  // namespace daytrigger::runner

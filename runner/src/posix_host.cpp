@@ -118,15 +118,19 @@ std::string PosixHost::StartingDirectoryName(std::string_view pwd) const {
 int PosixHost::EnterDirectory(int directory) { return ::fchdir(directory) == 0 ? 0 : errno; }
 
 std::string PosixHost::InstalledProgram(std::string_view name) const {
-  // Installed in PREFIX/libexec/daytrigger, the programs in PREFIX/bin.
+  // Installed in PREFIX/libexec/daytrigger, the programs in PREFIX/bin:
+  // found from where the runner is, or, without /proc, where the build
+  // put them.
+  constexpr std::string_view kBinFromRunner = DAYTRIGGER_BINDIR_FROM_RUNNER;
+  constexpr std::string_view kBin = DAYTRIGGER_BINDIR;
   std::vector<char> self(4096);
   const auto length = ::readlink("/proc/self/exe", self.data(), self.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= self.size()) {
-    return DAYTRIGGER_BINDIR "/" + std::string(name);
+    return std::string(kBin) + "/" + std::string(name);
   }
   std::string runner(self.data(), static_cast<std::size_t>(length));
   runner.erase(runner.rfind('/'));
-  return DirectoryName("", runner + "/" DAYTRIGGER_BINDIR_FROM_RUNNER "/" + std::string(name));
+  return DirectoryName("", runner + "/" + std::string(kBinFromRunner) + "/" + std::string(name));
 }
 
 std::string PosixHost::CommandOf(std::int64_t process) const {

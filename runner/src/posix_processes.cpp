@@ -43,7 +43,9 @@ void NoteChild(int /*signal*/) {}
 
 std::int64_t NowMilliseconds() {
   struct timespec now = {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
+    return 0;  // CLOCK_MONOTONIC is always there on Linux
+  }
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
