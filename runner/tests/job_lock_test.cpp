@@ -72,6 +72,18 @@ TEST_F(JobLock, TakesNothingButAFileOfTheRunnersAlone) {
          ASSERT_EQ(::chmod(Lock().c_str(), 0640), 0);
        },
        "regular empty file of runner, mode -rw-r-----, 1 link"},
+      {"a set-group-ID file others may read",
+       [&] {
+         WriteBytes(Lock(), "");
+         ASSERT_EQ(::chmod(Lock().c_str(), 02640), 0);
+       },
+       "regular empty file of runner, mode -rw-r-S---, 1 link"},
+      {"a set-user-ID program its group may run",
+       [&] {
+         WriteBytes(Lock(), "");
+         ASSERT_EQ(::chmod(Lock().c_str(), 04710), 0);
+       },
+       "regular empty file of runner, mode -rws--x---, 1 link"},
       {"a file with a second name",
        [&] {
          WriteBytes(secret + "/other", "1\n");
