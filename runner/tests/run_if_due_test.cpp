@@ -164,6 +164,7 @@ TEST_F(RunIfDue, TakesEveryLockWaitOfNineDigitsOrFewer) {
 // runner's words, and the name is the directory's whatever it looks like.
 TEST_F(RunIfDue, SaysWhyADirectoryCannotBeEntered) {
   WriteBytes(scratch.File("plain"), "x");
+  ASSERT_EQ(::symlink("loop", scratch.File("loop").c_str()), 0);
   struct Case {
     std::string directory;
     int refusal;  // of the host's entry
@@ -174,6 +175,8 @@ TEST_F(RunIfDue, SaysWhyADirectoryCannotBeEntered) {
        "cannot enter the directory " + scratch.File("missing") + ": there is no such directory"},
       {scratch.File("plain"), 0, "cannot enter the directory " + scratch.File("plain") + ": it is not a directory"},
       {board, EACCES, "cannot enter the directory " + board + ": permission denied"},
+      {scratch.File("loop"), 0,
+       "cannot enter the directory " + scratch.File("loop") + ": Too many levels of symbolic links"},
   };
   for (const Case& one : table) {
     host.said.clear();
