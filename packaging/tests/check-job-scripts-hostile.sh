@@ -89,8 +89,10 @@ ran_tools="$(ls "$scratch/marks" | grep '^tool-')"
 pass "PATH=. in a directory where another user planted $(ls "$scratch/tools" | wc -l) tools: none ran, the job did"
 
 # Few descriptors: twelve are enough for the script; the runner with
-# fewer than it needs names itself and runs nothing. (Started with no
-# descriptor open beyond the standard three, whatever the test was given.)
+# fewer than it needs names itself and runs nothing: with four it cannot
+# open the lock, with five it has the lock but no pipe for the program.
+# (Started with no descriptor open beyond the standard three, whatever
+# the test was given.)
 cat > "$scratch/only-standard-descriptors" << 'END'
 import os, sys
 os.closerange(3, os.sysconf("SC_OPEN_MAX"))
@@ -101,16 +103,19 @@ launch="/usr/bin/python3 $scratch/only-standard-descriptors /usr/bin/prlimit --n
 run "$scratch/descriptors"
 expect 0 ran "$scratch/descriptors" "12 descriptors"
 rm -f "$scratch/descriptors/ran"
-launch="/usr/bin/python3 $scratch/only-standard-descriptors /usr/bin/prlimit --nofile=5:5 --"
 script_itself="$script"
 script="$scratch/prefix/libexec/daytrigger/run-if-due"
 no_faketime=1
-run "$scratch/descriptors" -- mail mail-if-due.sh
+for limit in 4:"cannot open the lock file .daytrigger.lock in $scratch/descriptors: Too many open files" \
+  5:"cannot run $scratch/prefix/bin/vorlidan: Too many open files"; do
+  launch="/usr/bin/python3 $scratch/only-standard-descriptors /usr/bin/prlimit --nofile=${limit%%:*}:${limit%%:*} --"
+  run "$scratch/descriptors" -- mail mail-if-due.sh
+  [ "$status" -ne 0 ] || fail "${limit%%:*} descriptors: status 0"
+  expect "$status" not "$scratch/descriptors" "${limit%%:*} descriptors"
+  said "mail-if-due.sh: ${limit#*:}; the mail transfer is not run" "${limit%%:*} descriptors"
+done
 script="$script_itself" launch="" no_faketime=""
-[ "$status" -ne 0 ] || fail "5 descriptors: status 0"
-expect "$status" not "$scratch/descriptors" "5 descriptors"
-grep -q '^mail-if-due.sh: .*Too many open files' "$scratch/err" || fail "5 descriptors: said $(cat "$scratch/err")"
-pass "RLIMIT_NOFILE 12: the job ran; 5, the runner alone: status $status, \"$(head -n 1 "$scratch/err")\", no job"
+pass "RLIMIT_NOFILE 12: the job ran; 4 and 5, the runner alone: it named what it could not open, ran no job"
 
 # A variable set twice in the environment: the program and the job get
 # it once, with the value the runner decided by. (Made with execve
