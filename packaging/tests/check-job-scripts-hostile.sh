@@ -90,7 +90,8 @@ pass "PATH=. in a directory where another user planted $(ls "$scratch/tools" | w
 
 # Few descriptors: twelve are enough for the script; the runner with
 # fewer than it needs names itself and runs nothing: with four it cannot
-# open the lock, with five it has the lock but no pipe for the program.
+# open the lock; with five it has the lock but not /dev/null for the
+# program, with six no pipe for its output.
 # (Started with no descriptor open beyond the standard three, whatever
 # the test was given.)
 cat > "$scratch/only-standard-descriptors" << 'END'
@@ -107,7 +108,8 @@ script_itself="$script"
 script="$scratch/prefix/libexec/daytrigger/run-if-due"
 no_faketime=1
 for limit in 4:"cannot open the lock file .daytrigger.lock in $scratch/descriptors: Too many open files" \
-  5:"cannot run $scratch/prefix/bin/vorlidan: Too many open files"; do
+  5:"cannot run $scratch/prefix/bin/vorlidan: Too many open files" \
+  6:"cannot run $scratch/prefix/bin/vorlidan: Too many open files"; do
   launch="/usr/bin/python3 $scratch/only-standard-descriptors /usr/bin/prlimit --nofile=${limit%%:*}:${limit%%:*} --"
   run "$scratch/descriptors" -- mail mail-if-due.sh
   [ "$status" -ne 0 ] || fail "${limit%%:*} descriptors: status 0"
@@ -115,7 +117,7 @@ for limit in 4:"cannot open the lock file .daytrigger.lock in $scratch/descripto
   said "mail-if-due.sh: ${limit#*:}; the mail transfer is not run" "${limit%%:*} descriptors"
 done
 script="$script_itself" launch="" no_faketime=""
-pass "RLIMIT_NOFILE 12: the job ran; 4 and 5, the runner alone: it named what it could not open, ran no job"
+pass "RLIMIT_NOFILE 12: the job ran; 4, 5 and 6, the runner alone: it named what it could not open, ran no job"
 
 # A variable set twice in the environment: the program and the job get
 # it once, with the value the runner decided by. (Made with execve
