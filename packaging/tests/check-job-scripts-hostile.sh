@@ -247,6 +247,36 @@ expect 129 not "$scratch/signals" "SIGHUP while the job runs"
 said "mail-if-due.sh: ended by signal 1 while the mail transfer ran in $scratch/signals; MAILGET.TXT kept" "SIGHUP"
 pass "SIGTERM while the program ran or was stopped, SIGHUP while the job's child ran: each ended, the runner by the same signal (143, 129), the lock free"
 
+# SIGTERM to a run that waits for the lock: it ends at once, by that
+# signal, and says so.
+runner_dir "$scratch/waiting" 755
+mkdir -m 1777 "$scratch/waiter"
+run "$scratch/waiting" "MAIL_JOB=: > started; for _ in \$(seq 1200); do [ -e stop ] && break; sleep 0.05; done" &
+holder_run=$!
+wait_for "$scratch/waiting/started" "the job of the run that holds the lock"
+into="$scratch/waiter"
+run "$scratch/waiting" &
+waiter_run=$!
+into=""
+wait_until 60 "the second run waiting for the lock" grep -qs "waiting up to" "$scratch/waiter/err"
+holder="$(cat "$scratch/waiting/.daytrigger.lock")"
+waiter=""
+for line in /proc/[0-9]*/cmdline; do
+  pid="${line#/proc/}" pid="${pid%/cmdline}"
+  case "$(tr '\0' ' ' < "$line" 2> /dev/null)" in */run-if-due\ *) ;; *) continue ;; esac
+  [ "$pid" != "$holder" ] && [ "$(readlink "/proc/$pid/cwd")" = "$scratch/waiting" ] && waiter="$pid"
+done
+[ -n "$waiter" ] || fail "no waiting run-if-due found"
+[ -z "$waiter" ] || kill -TERM "$waiter"
+wait "$waiter_run"
+: > "$scratch/waiting/stop"
+wait "$holder_run"
+[ "$(cat "$scratch/waiter/status")" = 143 ] ||
+  fail "SIGTERM while waiting for the lock: status $(cat "$scratch/waiter/status"), $(cat "$scratch/waiter/err")"
+grep -qF "mail-if-due.sh: ended by signal 15 while waiting for the lock of $scratch/waiting; the mail transfer is not run" \
+  "$scratch/waiter/err" || fail "SIGTERM while waiting for the lock: said $(cat "$scratch/waiter/err")"
+pass "SIGTERM to a run that waited for the lock: it ended at once by that signal (143) and said so"
+
 if [ -z "$other" ]; then
   echo "skipped: a second local user's cases need root"
   echo "$failures failed"

@@ -152,6 +152,25 @@ said "waiting up to 1 s for the lock of $scratch/held, held by process" "a lock 
 said "run-if-due mail mail-if-due.sh) after 1 s; the mail transfer is not run" "a lock held by another run"
 pass "a lock held by another run: the wait and the giving up name that run (4, no job)"
 
+# A run that finds the lock held waits for it, then runs: the first run's
+# job goes on until the second says that it waits, and fails, so that the
+# second finds its MAILGET.TXT and removes it first.
+runner_dir "$scratch/turns" 755
+mkdir -m 1777 "$scratch/second"
+run "$scratch/turns" "MAIL_JOB=echo first >> order; for _ in \$(seq 1200); do grep -qs 'waiting up to' '$scratch/second/err' && break; sleep 0.05; done; echo first-end >> order; exit 3" &
+first_run=$!
+wait_until 60 "the first of two runs' job" grep -qs first "$scratch/turns/order"
+into="$scratch/second"
+run "$scratch/turns" "MAIL_JOB=echo second >> order"
+into=""
+wait "$first_run"
+[ "$(cat "$scratch/second/status")" = 0 ] && [ "$(tr '\n' ' ' < "$scratch/turns/order")" = "first first-end second " ] &&
+  [ ! -e "$scratch/turns/MAILGET.TXT" ] ||
+  fail "two runs that met at the lock: status $(cat "$scratch/second/status"), jobs $(tr '\n' ' ' < "$scratch/turns/order")"
+grep -q "waiting up to 600 s for the lock of $scratch/turns, held by process" "$scratch/second/err" ||
+  fail "the second of two runs did not say that it waited: $(cat "$scratch/second/err")"
+pass "a run that found the lock held waited, removed the MAILGET.TXT that the first's failed job kept, and ran its job after it (status 0)"
+
 # The settings file, read as sh reads it.
 mkdir "$scratch/settings-cases"
 count="$(split_settings_cases "$scratch/settings-cases" "$today" "$other_day")"

@@ -76,7 +76,7 @@ today=Friday other_day=Monday
 # with VAR=VALUE entries (after MAILDAY1=Friday and the job `echo ran >
 # ran`, which they may override) and then the script's own ARGS after --.
 # Leaves the status in $status and $scratch/status, standard error in
-# $scratch/err.
+# $scratch/err (in the directory $into instead, when that is set).
 run() {
   directory="$1"
   shift
@@ -102,8 +102,9 @@ run() {
   status=0
   as "$runner" env -i PATH=/usr/bin:/bin HOME="$directory" SHELL=/bin/sh LOGNAME=cron \
     FAKETIME="@2026-12-25 06:15:00 x10" ASAN_OPTIONS=verify_asan_link_order=0 \
-    MAILDAY1="$today" "MAIL_JOB=echo ran > ran" "$@" < /dev/null > "$scratch/out" 2> "$scratch/err" || status=$?
-  echo "$status" > "$scratch/status"
+    MAILDAY1="$today" "MAIL_JOB=echo ran > ran" "$@" < /dev/null > "${into:-$scratch}/out" 2> "${into:-$scratch}/err" ||
+    status=$?
+  echo "$status" > "${into:-$scratch}/status"
 }
 # Holds flock on PATH (-s: shared) as USER until killed, in a process of
 # its own whose pid is in $! and that is gone once killed; returns once
