@@ -48,10 +48,11 @@ runner_of() {
   ancestor="$1"
   while [ "$ancestor" -gt 1 ]; do
     ancestor="$(sed 's/.*) . \([0-9]*\) .*/\1/' "/proc/$ancestor/stat" 2> /dev/null)" || return
-    case "$(tr '\0' ' ' < "/proc/$ancestor/cmdline" 2> /dev/null)" in */run-if-due\ *) echo "$ancestor" && return ;; esac
+    case "$(tr '\0' ' ' 2> /dev/null < "/proc/$ancestor/cmdline")" in */run-if-due\ *) echo "$ancestor" && return ;; esac
   done
 }
 gone() { ! kill -0 "$1" 2> /dev/null; }
+stopped() { sed 's/.*) //' "/proc/$1/stat" 2> /dev/null | grep -q '^[Tt]'; }
 
 # Another language: nothing the runner decides is read in it (the
 # messages of the system's tools are German here, where coreutils has
@@ -157,7 +158,7 @@ run "$scratch/secret" "MAIL_JOB=: > started; for _ in \$(seq 1200); do [ -e go ]
 secret_run=$!
 wait_for "$scratch/secret/started" "the job that holds a secret"
 # (The pattern is not the token itself, or grep would find its own.)
-shown="$(for line in /proc/[0-9]*/cmdline; do tr '\0' ' ' < "$line" 2> /dev/null | grep "toke[n]-$$"; done)"
+shown="$(for line in /proc/[0-9]*/cmdline; do tr '\0' ' ' 2> /dev/null < "$line" | grep "toke[n]-$$"; done)"
 : > "$scratch/secret/go"
 wait "$secret_run"
 [ -z "$shown" ] || fail "the job's text is on a command line: $shown"
@@ -191,24 +192,40 @@ fi
 cat > "$scratch/by-hand" << END
 printf 'before\n'
 env -i PATH=/usr/bin:/bin TERM=xterm FAKETIME='@2026-12-25 06:15:00 x10' ASAN_OPTIONS=verify_asan_link_order=0 \
-  MAILDAY1=Friday MAIL_JOB='echo the job wrote this' MAIL_DIR='$scratch/terminal' \
-  '$scratch/faketime_run' '$faketime_library' '$script'
+  MAILDAY1=Friday MAIL_JOB='echo the job wrote this; printf "reply? "; read reply; echo "the job got \$reply"' \
+  MAIL_DIR='$scratch/terminal' '$scratch/faketime_run' '$faketime_library' '$script'
 printf 'after %s\n' "\$?"
+printf 'again? '
+read again
+echo "the shell got \$again"
 : > '$scratch/terminal/done'
 sleep 60
 END
 runner_dir "$scratch/terminal" 755
 "$tmux" -S "$scratch/tmux" new-session -d -x 80 -y 25 "sh '$scratch/by-hand'"
+# The job asks, on the terminal it has the foreground of, and gets the
+# reply typed there.
+asks() { "$tmux" -S "$scratch/tmux" capture-pane -p | grep -q '^reply?'; }
+wait_until 60 "the job's question on the terminal" asks
+"$tmux" -S "$scratch/tmux" send-keys yes Enter
+# ... and the shell has the terminal back after the run.
+asks_again() { "$tmux" -S "$scratch/tmux" capture-pane -p | grep -q '^again?'; }
+wait_until 60 "the shell's question after the run" asks_again
+"$tmux" -S "$scratch/tmux" send-keys no Enter
 wait_for "$scratch/terminal/done" "the run by hand on a terminal"
 screen="$("$tmux" -S "$scratch/tmux" capture-pane -p -J | sed '/^$/d')"
 "$tmux" -S "$scratch/tmux" kill-server
 expected="before
 the job wrote this
+reply? yes
+the job got yes
 mail-if-due.sh: today is FRIDAY, a chosen day (Friday): the mail transfer ran in $scratch/terminal and succeeded
-after 0"
+after 0
+again? no
+the shell got no"
 [ "$screen" = "$expected" ] || fail "by hand on a terminal, the screen shows:
 $screen"
-pass "by hand on a terminal: the screen kept what it showed, then the job's line, the decision and the shell's"
+pass "by hand on a terminal: the screen kept what it showed, then the job's lines (its question answered on that terminal), the decision, and the shell's own, with the terminal back"
 
 # Signals to the runner: its program or job (their whole process group)
 # ends with it, it says so and ends by it, and the lock is free after.
@@ -228,8 +245,14 @@ signal_case() {  # SIGNAL WHAT STOP VAR=VALUE...: sends SIGNAL to the runner onc
     wait "$signalled_run"
     return
   fi
-  [ "$stop" = stop ] && kill -STOP "$child"
+  # The runner is told of the stop (SIGCHLD) before the signal comes.
+  if [ "$stop" = stop ]; then
+    kill -STOP "$child"
+    wait_until 10 "$what: process $child stopped" stopped "$child"
+  fi
   kill "-$signal" "$runner_pid"
+  # A child that ignores the signal is killed 5 s after it.
+  wait_until 15 "$what: the runner's end" gone "$runner_pid" || kill -KILL "$runner_pid" "$child"
   wait "$signalled_run"
   status="$(cat "$scratch/status")"
   wait_until 10 "$what: the end of process $child" gone "$child"
@@ -245,7 +268,14 @@ signal_case HUP "SIGHUP while the job runs" run CHOSEN=yes STAND_IN_PID= \
   "MAIL_JOB=sleep 60 & echo \$! > $scratch/marks/pid; wait"
 expect 129 not "$scratch/signals" "SIGHUP while the job runs"
 said "mail-if-due.sh: ended by signal 1 while the mail transfer ran in $scratch/signals; MAILGET.TXT kept" "SIGHUP"
-pass "SIGTERM while the program ran or was stopped, SIGHUP while the job's child ran: each ended, the runner by the same signal (143, 129), the lock free"
+# A job that ignores the signal is killed after the runner's grace time
+# (on the real clock: the job alone would take a minute).
+# shellcheck disable=SC2016
+no_faketime=1 signal_case TERM "SIGTERM while a job that ignores it runs" run CHOSEN=yes STAND_IN_PID= \
+  "MAIL_JOB=trap '' TERM; echo \$\$ > $scratch/marks/pid; for _ in \$(seq 1200); do sleep 0.05; done"
+no_faketime=""
+expect 143 not "$scratch/signals" "SIGTERM while a job that ignores it runs"
+pass "SIGTERM while the program ran or was stopped, SIGHUP while the job's child ran, SIGTERM while a job that ignores it ran: each ended (the last killed after the grace time), the runner by the same signal (143, 129), the lock free"
 
 # SIGTERM to a run that waits for the lock: it ends at once, by that
 # signal, and says so.
@@ -263,7 +293,7 @@ holder="$(cat "$scratch/waiting/.daytrigger.lock")"
 waiter=""
 for line in /proc/[0-9]*/cmdline; do
   pid="${line#/proc/}" pid="${pid%/cmdline}"
-  case "$(tr '\0' ' ' < "$line" 2> /dev/null)" in */run-if-due\ *) ;; *) continue ;; esac
+  case "$(tr '\0' ' ' 2> /dev/null < "$line")" in */run-if-due\ *) ;; *) continue ;; esac
   [ "$pid" != "$holder" ] && [ "$(readlink "/proc/$pid/cwd")" = "$scratch/waiting" ] && waiter="$pid"
 done
 [ -n "$waiter" ] || fail "no waiting run-if-due found"

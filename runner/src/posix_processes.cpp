@@ -50,15 +50,18 @@ std::int64_t NowMilliseconds() {
 }
 
 // Waits until the descriptor (if any) can be read, a signal comes, or the
-// time is up (-1: no limit).
-void WaitForEvent(int fd, std::int64_t milliseconds) {
+// time is up (-1: no limit); true when the descriptor can be read (or is at
+// its end) without waiting.
+bool WaitForEvent(int fd, std::int64_t milliseconds) {
   struct pollfd watched = {fd, POLLIN, 0};
   struct timespec limit = {};
   if (milliseconds >= 0) {
     limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
     limit.tv_nsec = static_cast<long>((milliseconds % 1000) * 1000000);
   }
-  (void)::ppoll(fd >= 0 ? &watched : nullptr, fd >= 0 ? 1 : 0, milliseconds >= 0 ? &limit : nullptr, &waitingMask);
+  return ::ppoll(fd >= 0 ? &watched : nullptr, fd >= 0 ? 1 : 0, milliseconds >= 0 ? &limit : nullptr,
+                 &waitingMask) > 0 &&
+         watched.revents != 0;
 }
 
 // Takes delivery of an ending signal that came while none was awaited.
@@ -297,10 +300,15 @@ ChildEnd PosixProcesses::RunProgram(const std::string& path, const std::vector<s
   // program pauses.
   char buffer[4096];
   for (;;) {
-    WaitForEvent(out.read, -1);
+    // A stopped child's SIGCHLD also wakes the wait: the read, where ending
+    // signals are held, must not begin then.
+    const bool readable = WaitForEvent(out.read, -1);
     if (endingSignal != 0) {
       ::close(out.read);
       return EndChild(child, endingSignal);
+    }
+    if (!readable) {
+      continue;
     }
     const auto count = ::read(out.read, buffer, sizeof buffer);
     if (count > 0) {

@@ -169,6 +169,13 @@ TEST_F(JobLock, AHeldLockIsWaitedForAndItsHolderNamed) {
   EXPECT_EQ(Said(), "mail-if-due.sh: the lock of " + board +
                         " is still held by an earlier run after 0 s; the mail transfer is not run\n");
 
+  // What is not a process number names no process.
+  host.said.clear();
+  ASSERT_EQ(::pwrite(other, "7x\n", 3, 0), 3);
+  host.commands[142] = "not the holder";  // 7 and x read as digits
+  EXPECT_EQ(Run({}, {"DAYTRIGGER_LOCK_WAIT=0"}).status, status::kCannotBeginCleanly);
+  EXPECT_TRUE(SaidThat("is still held by an earlier run after 0 s")) << Said();
+
   // The other run ends while this one waits: this one goes on.
   host.said.clear();
   processes.lockWaitAct = [&] { ::flock(other, LOCK_UN); };
