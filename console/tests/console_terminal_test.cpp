@@ -2,6 +2,7 @@
 // the test-only console driver.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <sstream>
@@ -91,9 +92,15 @@ TEST(ConsoleInTerminal, FatalReportOnRow25ThenKeyWaitEndedByAKey) {
 }
 
 // The report is in sight for a quarter of a second before a key can end
-// the wait: in the system calls the driver makes (strace's timestamps),
-// from the write of the key wait's text to its first poll for a key.
-TEST(ConsoleInTerminal, TheReportStaysAQuarterSecondBeforeAKeyCanEndTheWait) {
+// the wait, and not much longer: once that pause is over, the keys typed
+// before it are discarded after 50 ms of quiet. Measured in the system
+// calls the driver makes (strace's timestamps), from the write of the key
+// wait's text to its first poll for a key; also with a resize during the
+// pause, which must not cut it short.
+class KeyWaitPause : public testing::TestWithParam<bool> {};
+
+TEST_P(KeyWaitPause, ShowsTheReportAQuarterSecondBeforeAKeyCanEndTheWait) {
+  const bool resized = GetParam();
   const testing_support::ScratchDirectory directory;
   const std::string trace = directory.File("trace");
   std::vector<std::string> argv = {STRACE_PATH, "-f", "-ttt", "-s", "256", "-e", "trace=write,poll,ppoll", "-o", trace};
@@ -101,9 +108,22 @@ TEST(ConsoleInTerminal, TheReportStaysAQuarterSecondBeforeAKeyCanEndTheWait) {
     argv.push_back(word);
   }
   TmuxTerminal terminal(argv);
-  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10s));
-  const int driver = testing_support::ChildOf(terminal.ProgramPid());
-  ASSERT_GT(driver, 0);
+  int driver = -1;
+  ASSERT_TRUE(
+      testing_support::WaitUntil([&] { return (driver = testing_support::ChildOf(terminal.ProgramPid())) > 0; }, 10s))
+      << "the driver never started";
+  if (resized) {
+    // A resize, as far as the program can tell (SIGWINCH), while it sleeps
+    // in the pause.
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+          const auto call = testing_support::BlockedIn(driver);
+          return call && (call->number == SYS_clock_nanosleep || call->number == SYS_nanosleep);
+        },
+        10s))
+        << "never seen sleeping in the pause";
+    ASSERT_EQ(::kill(driver, SIGWINCH), 0);
+  }
   ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(driver, 10s));
   terminal.SendKeys({"x"});
   ASSERT_TRUE(terminal.WaitForExit(10s));
@@ -127,6 +147,54 @@ TEST(ConsoleInTerminal, TheReportStaysAQuarterSecondBeforeAKeyCanEndTheWait) {
   ASSERT_GE(written, 0) << "no write of the key wait's text in the trace";
   ASSERT_GE(polled, 0) << "no poll for a key after it in the trace";
   EXPECT_GE(polled - written, 0.25);
+  EXPECT_LT(polled - written, 0.45) << "the discard of typed keys did not end after 50 ms of quiet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyWaitPause, testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "ResizedDuringThePause" : "Undisturbed"; });
+
+// The report's and the key wait's line ends move the layer's cursor too:
+// from the middle of the screen, the cursor is shown at the end on the row
+// below the key wait's text, where the last line end left it.
+TEST(ConsoleInTerminal, AReportMidScreenLeavesTheCursorBelowTheKeyWait) {
+  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "fatal:75"}));
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10s));
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(terminal.ProgramPid(), 10s));
+  terminal.SendKeys({"x"});
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  const auto screen = terminal.Screen();
+  const std::string report = "Path/File access error in module TESTMODU at address ";
+  EXPECT_EQ(screen.at(5), std::string(27, ' ') + "banner");
+  EXPECT_EQ(screen.at(7).substr(0, report.size()), report);
+  EXPECT_EQ(screen.at(9), "Hit any key to return to system");
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 11);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+// A failure before any screen operation draws nothing over what the
+// terminal showed: the report follows at the terminal's cursor, which
+// stays where the report left it.
+TEST(ConsoleInTerminal, AReportBeforeTheFirstScreenLeavesTheTerminalsTextAlone) {
+  TerminalOptions options;
+  options.standardInput = "/dev/null";
+  options.preamble = "printf 'earlier line 1\\r\\nearlier line 2\\r\\nprompt> '";
+  TmuxTerminal terminal(Driver({"fatal:61"}), options);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  auto screen = terminal.Screen();
+  const std::string report = "Disk full in module TESTMODU at address ";
+  ASSERT_EQ(screen.at(3).substr(0, report.size()), report);
+  EXPECT_EQ(screen.at(3).size(), report.size() + 9);
+  screen[3] = "the report";
+  EXPECT_EQ(screen,
+            ScreenWith({{1, 1, "earlier line 1"}, {2, 1, "earlier line 2"}, {3, 1, "prompt>"}, {4, 1, "the report"}}));
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 5);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
 }
 
 TEST(ConsoleInTerminal, NoKeyWaitWhenStandardInputIsNotATerminal) {
@@ -185,6 +253,33 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, KilledDuringAPause,
                            const char* name = ::sigabbrev_np(param.param);
                            return name != nullptr ? std::string(name) : "RT" + std::to_string(param.param);
                          });
+
+// Signals that another process sends during a pause and that end or stop
+// nothing: those of the signal keys (switched off, also when they come by
+// kill), those of failed writes, and a resize or continue with nothing
+// changed. The run goes on to its normal end. It runs as a job-control
+// shell's foreground job, whose process group the stop signals can stop.
+class SentDuringAPause : public testing::TestWithParam<int> {};
+
+TEST_P(SentDuringAPause, LeavesTheRunToItsNormalEnd) {
+  std::vector<std::string> argv = {"sh", "-c", "set -m; \"$@\"", "sh"};
+  for (const auto& word : DaysLikeScreen("sleep:2000")) {
+    argv.push_back(word);
+  }
+  TmuxTerminal terminal(argv);
+  ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 5s));
+  const int pid = testing_support::ChildOf(terminal.ProgramPid());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  ASSERT_TRUE(terminal.WaitForExit(10s)) << "stopped, or never ended";
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(IgnoredOrHarmless, SentDuringAPause,
+                         testing::Values(SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGPIPE, SIGXFSZ, SIGWINCH, SIGCONT),
+                         [](const auto& param) { return std::string(::sigabbrev_np(param.param)); });
 
 TEST(ConsoleInTerminal, DrawnBytesShowAsGlyphsAndNeverAsControlSequences) {
   for (const auto& [locale, expected] :
