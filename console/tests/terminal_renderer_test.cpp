@@ -147,11 +147,12 @@ TEST(TerminalRenderer, PlacesAndShowsTheCursorAtTheEndOnly) {
   EXPECT_EQ(Render(renderer, model, Cursor::kPlaceAndShow), "\x1b[24H\x1b[?25h");
 }
 
-TEST(TerminalRenderer, PlacingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstRender) {
+TEST(TerminalRenderer, PlacingOrShowingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstRender) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   testing_support::StringSink before;
   renderer.PlaceCursor({24, 1}, true, before);
+  renderer.ShowCursor(before);
   EXPECT_EQ(before.bytes, "");
   model.Clear();
   WriteAt(model, 5, 5, "text", true);
@@ -160,6 +161,9 @@ TEST(TerminalRenderer, PlacingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstR
   testing_support::StringSink after;
   renderer.PlaceCursor({24, 1}, true, after);
   EXPECT_EQ(after.bytes, "\x1b[24H\x1b[?25h");
+  testing_support::StringSink shown;
+  renderer.ShowCursor(shown);
+  EXPECT_EQ(shown.bytes, "\x1b[?25h");
 }
 
 TEST(TerminalRenderer, WritesNothingOutsideASmallerTerminal) {
