@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 
 #include <chrono>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -146,6 +147,7 @@ TEST_P(KeyWaitPause, ShowsTheReportAQuarterSecondBeforeAKeyCanEndTheWait) {
   }
   ASSERT_GE(written, 0) << "no write of the key wait's text in the trace";
   ASSERT_GE(polled, 0) << "no poll for a key after it in the trace";
+  std::cout << "the first poll for a key came " << polled - written << " s after the text\n";
   EXPECT_GE(polled - written, 0.25);
   EXPECT_LT(polled - written, 0.45) << "the discard of typed keys did not end after 50 ms of quiet";
 }
