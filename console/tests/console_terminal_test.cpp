@@ -56,8 +56,14 @@ TEST(ConsoleInTerminal, CursorIsHiddenWhileTheProgramRuns) {
   EXPECT_TRUE(terminal.Cursor().visible);
 }
 
-TEST(ConsoleInTerminal, SignalKeysAndTypedKeysDuringAPauseChangeNothing) {
-  TmuxTerminal terminal(DaysLikeScreen("sleep:3000"));
+// Also with standard input not the terminal: the settings changed are
+// those of the terminal drawn on.
+class KeysDuringAPause : public testing::TestWithParam<const char*> {};
+
+TEST_P(KeysDuringAPause, SignalKeysAndTypedKeysChangeNothing) {
+  TerminalOptions options;
+  options.standardInput = GetParam();
+  TmuxTerminal terminal(DaysLikeScreen("sleep:3000"), options);
   ASSERT_TRUE(terminal.WaitForText("And today is TUESDAY", 5s));
   terminal.SendKeys({"C-c", "C-\\", "C-z", "h", "e", "y", "Enter", "C-c"});
   ASSERT_TRUE(terminal.WaitForExit(10s));
@@ -65,6 +71,9 @@ TEST(ConsoleInTerminal, SignalKeysAndTypedKeysDuringAPauseChangeNothing) {
   EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
   EXPECT_TRUE(terminal.SettingsRestored());
 }
+
+INSTANTIATE_TEST_SUITE_P(StandardInputs, KeysDuringAPause, testing::Values("", "/dev/null"),
+                         [](const auto& param) { return std::string(*param.param ? "FromNull" : "FromTheTerminal"); });
 
 TEST(ConsoleInTerminal, FatalReportOnRow25ThenKeyWaitEndedByAKey) {
   TmuxTerminal terminal(Driver(
