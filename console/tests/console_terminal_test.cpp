@@ -329,6 +329,22 @@ TEST(ConsoleInTerminal, SmallerTerminalShowsTheTopLeftWithoutFailing) {
   EXPECT_TRUE(terminal.Cursor().visible);
 }
 
+// A terminal that gives one side of its size as 0 gives no size: the
+// screen is drawn as on one of 80x25.
+class OneSideOfTheSizeZero : public testing::TestWithParam<const char*> {};
+
+TEST_P(OneSideOfTheSizeZero, IsDrawnOnAsOneOf80x25) {
+  TerminalOptions options;
+  options.preamble = GetParam();
+  TmuxTerminal terminal(DaysLikeScreen("sleep:0"), options);
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, OneSideOfTheSizeZero, testing::Values("stty rows 0", "stty cols 0"),
+                         [](const auto& param) { return std::string(param.index == 0 ? "Rows" : "Columns"); });
+
 TEST(ConsoleRedirected, StandardOutputGetsThePlainStreamAndTheDisplayIsLeftBlank) {
   const testing_support::ScratchDirectory directory;
   TerminalOptions options;
