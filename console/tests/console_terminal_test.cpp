@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -292,17 +293,57 @@ INSTANTIATE_TEST_SUITE_P(IgnoredOrHarmless, SentDuringAPause,
                          testing::Values(SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGPIPE, SIGXFSZ, SIGWINCH, SIGCONT),
                          [](const auto& param) { return std::string(::sigabbrev_np(param.param)); });
 
-TEST(ConsoleInTerminal, DrawnBytesShowAsGlyphsAndNeverAsControlSequences) {
-  for (const auto& [locale, expected] :
-       {std::pair<std::string, std::string>{"C.UTF-8", "\u263A\u2591\u2190[31mX\u00E9\u2302"},
-        std::pair<std::string, std::string>{"", "??\?[31mX??"}}) {
-    TerminalOptions options;
-    options.locale = locale;
-    TmuxTerminal terminal(Driver({"clear", "move:2:1", "line:\\x01\\xb0\\x1b[31mX\\x82\\x7f"}), options);
-    ASSERT_TRUE(terminal.WaitForExit(5s));
-    EXPECT_EQ(terminal.Screen().at(1), expected) << "locale " << locale;
-  }
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty says
+// whether the glyphs go out in UTF-8 or as "?".
+struct LocaleCase {
+  const char* name;
+  const char* lang;      // empty: LANG unset
+  const char* settings;  // the other variables, set before the run
+  bool utf8;
+};
+
+void PrintTo(const LocaleCase& row, std::ostream* out) { *out << row.name; }
+
+class DrawnBytes : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(DrawnBytes, ShowAsGlyphsOfTheLocaleAndNeverAsControlSequences) {
+  TerminalOptions options;
+  options.locale = GetParam().lang;
+  options.preamble = GetParam().settings;
+  TmuxTerminal terminal(Driver({"clear", "move:2:1", "line:\\x01\\xb0\\x1b[31mX\\x82\\x7f"}), options);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.Screen().at(1), GetParam().utf8 ? "\u263A\u2591\u2190[31mX\u00E9\u2302" : "??\?[31mX??");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, DrawnBytes,
+    testing::Values(LocaleCase{"Utf8Lang", "C.UTF-8", "", true}, LocaleCase{"NoLocale", "", "", false},
+                    LocaleCase{"EmptyLcAllIsUnset", "C.UTF-8", "export LC_ALL=", true},
+                    LocaleCase{"LcCtypeBeforeLang", "C.UTF-8", "export LC_CTYPE=C", false},
+                    LocaleCase{"Utf8LcCtype", "C", "export LC_CTYPE=C.UTF-8", true},
+                    LocaleCase{"LcAllFirst", "C.UTF-8", "export LC_ALL=POSIX LC_CTYPE=C.UTF-8", false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A terminal that cannot be drawn on gets the plain stream: the text at
+// the terminal's cursor, line by line, and no positioning.
+class PlainTerminal : public testing::TestWithParam<const char*> {};
+
+TEST_P(PlainTerminal, GetsTheTextAsPlainLines) {
+  TerminalOptions options;
+  options.preamble = GetParam();
+  TmuxTerminal terminal(
+      Driver({"clear", "move:6:28", "line:banner", "move:19:29", "write:And today is ", "line:MONDAY"}), options);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(terminal.Screen(), ScreenWith({{1, 1, "banner"}, {2, 1, "And today is MONDAY"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlainTerminal,
+    testing::Values("export TERM=dumb", "unset TERM; stty rows 0 cols 0", "export TERM=; stty rows 0 cols 0"),
+    [](const auto& param) {
+      return std::string(param.index == 0 ? "Dumb" : param.index == 1 ? "NoTypeNoSize" : "EmptyTypeNoSize");
+    });
 
 // A clear is a real clear: on a larger terminal full of an earlier
 // program's text only the screen is left, at the top left.
