@@ -400,7 +400,30 @@ TEST(ConsoleRedirected, StandardOutputGetsThePlainStreamAndTheDisplayIsLeftBlank
             "banner\r\nAnd today is MONDAY\r\na\r\nb\tc\r\nIllegal function call in module TESTMODU at address " +
                 bytes.substr(bytes.size() - 11));
   EXPECT_EQ(terminal.Screen(), ScreenWith({}));  // "old text" cleared too
-  EXPECT_TRUE(terminal.Cursor().visible);
+  // Shown where the last move put it: the texts and the report went to
+  // standard output, not to the display.
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 19);
+  EXPECT_EQ(cursor.column, 29);
+  EXPECT_TRUE(cursor.visible);
+}
+
+// A controlling terminal that cannot be drawn on is not drawn on at all.
+TEST(ConsoleRedirected, ADumbTerminalIsLeftAsItWas) {
+  const testing_support::ScratchDirectory directory;
+  TerminalOptions options;
+  options.standardOutput = directory.File("out.bin");
+  options.preamble = "export TERM=dumb; printf 'old text'";
+  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "fatal:61"}), options);
+  ASSERT_TRUE(terminal.WaitForExit(5s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  const std::string bytes = testing_support::ReadBytes(options.standardOutput);
+  EXPECT_EQ(bytes, "banner\r\n\r\nDisk full in module TESTMODU at address " + bytes.substr(bytes.size() - 11));
+  EXPECT_EQ(terminal.Screen(), ScreenWith({{1, 1, "old text"}}));
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 1);
+  EXPECT_EQ(cursor.column, 9);
+  EXPECT_TRUE(cursor.visible);
 }
 
 }  // namespace

@@ -219,6 +219,22 @@ TEST(ProgramsRedirected, IntoAPipeNobodyReadsStillTriggerAndEndWithExitStatus0) 
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), program_tests::kMailTriggerLine);
 }
 
+// A local date before 1583 (faked): the calendar refuses the year; its
+// line, ended by 13 10, is all the run writes, at once, and nothing is
+// triggered.
+TEST(ProgramsRedirected, ADateBefore1583EndsWithTheCalendarsRefusalLine) {
+  ScratchDirectory directory;
+  const std::string output = directory.File("out.bin");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(program_tests::RunWithoutTerminal(
+                ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY", "MAILDAY2=TUESDAY"}, "1500-06-15 10:00:00"),
+                directory.Path(), output),
+            0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the run paused";
+  EXPECT_EQ(ReadBytes(output), "Date2Julian: Year is less than 1583\r\n");
+  EXPECT_FALSE(std::filesystem::exists(directory.File("MAILGET.TXT")));
+}
+
 TEST(ProgramsRedirected, LeaveTheDisplayBlankWithTheCursorShown) {
   ScratchDirectory directory;
   TerminalOptions options;
