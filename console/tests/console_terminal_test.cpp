@@ -266,6 +266,23 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, KilledDuringAPause,
                            return name != nullptr ? std::string(name) : "RT" + std::to_string(param.param);
                          });
 
+// The same end with standard input not the terminal (standard error goes
+// to a file here): the cursor is shown through a descriptor of the
+// display's own.
+TEST(KilledDuringAPauseWithoutTheTerminalAsInput, ShowsTheCursorAgainAndDiesOfTheSignal) {
+  TerminalOptions options;
+  options.standardInput = "/dev/null";
+  TmuxTerminal terminal(DaysLikeScreen("sleep:5000"), options);
+  ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 5s));
+  const int pid = terminal.ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForExit(8s));
+  EXPECT_EQ(terminal.ExitStatus(), 128 + SIGTERM);
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
+  EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
+}
+
 // Signals that another process sends during a pause and that end or stop
 // nothing: those of the signal keys (switched off, also when they come by
 // kill), those of failed writes, and a resize or continue with nothing

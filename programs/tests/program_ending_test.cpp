@@ -401,12 +401,18 @@ TEST(AHungUpTerminal, EndsTheRunAfterOneFailedWriteOfTheCursor) {
   ASSERT_TRUE(run.ReadUntil(program_tests::kCreditLine, 20s));
   const long before = run.WriteCalls();
   ASSERT_GE(before, 0) << "/proc does not tell the write calls";
+  const auto start = std::chrono::steady_clock::now();
   run.HangUp();
   ASSERT_TRUE(run.WaitForItsEnd(5s)) << "still running 5 s after the hangup";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const long writes = run.WriteCalls() - before;
   ASSERT_GE(run.EndBy(0, 5s), 0);
   EXPECT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGHUP) << "status " << run.Status();
   EXPECT_LE(writes, 1) << "write calls after the hangup";
+  // Nothing waits on a terminal that is gone: no discarding of its input
+  // and no second try at the cursor.
+  std::cout << "ended " << seconds << " s after the hangup\n";
+  EXPECT_LT(seconds, 0.3);
 }
 
 // Keys still streaming in when the run ends (a paste that goes on, a key
