@@ -186,6 +186,24 @@ TEST(ConsoleInTerminal, AReportMidScreenLeavesTheCursorBelowTheKeyWait) {
   EXPECT_TRUE(terminal.SettingsRestored());
 }
 
+// Killed while it waits for a key: the cursor is shown where the key
+// wait's text left the layer's cursor, at the start of that text's row.
+TEST(ConsoleInTerminal, KilledDuringTheKeyWaitShowsTheCursorAtTheKeyWaitsRow) {
+  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "fatal:75"}));
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10s));
+  const int pid = terminal.ProgramPid();
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(pid, 10s));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForExit(10s));
+  EXPECT_EQ(terminal.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(terminal.Screen().at(9), "Hit any key to return to system");
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 10);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
 // A failure before any screen operation draws nothing over what the
 // terminal showed: the report follows at the terminal's cursor, which
 // stays where the report left it.
