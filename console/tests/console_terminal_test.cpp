@@ -1,8 +1,12 @@
 // The console layer in a real terminal emulator (tmux at 80x25), driven by
 // the test-only console driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <iostream>
@@ -202,6 +206,38 @@ TEST(ConsoleInTerminal, KilledDuringTheKeyWaitShowsTheCursorAtTheKeyWaitsRow) {
   EXPECT_EQ(cursor.column, 1);
   EXPECT_TRUE(cursor.visible);
   EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+// Standard input a terminal other than the one drawn on (a second
+// terminal's device): that terminal's keys are the ones switched to raw
+// mode and read, so one key there ends the key wait, and its settings are
+// back afterwards.
+TEST(ConsoleInTerminal, KeysComeFromAnotherTerminalAsStandardInput) {
+  const int keyboard = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(keyboard, 0);
+  ASSERT_EQ(::grantpt(keyboard), 0);
+  ASSERT_EQ(::unlockpt(keyboard), 0);
+  const std::string device = ::ptsname(keyboard);
+  const auto settings = [&] {
+    termios now{};
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ::tcgetattr(fd, &now);
+    ::close(fd);
+    return now;
+  };
+  const termios before = settings();
+  TerminalOptions options;
+  options.standardInput = device;
+  TmuxTerminal terminal(Driver({"clear", "move:6:28", "line:banner", "fatal:75"}), options);
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10s));
+  ASSERT_TRUE(testing_support::WaitUntilWaitingForAKey(terminal.ProgramPid(), 10s));
+  ASSERT_EQ(::write(keyboard, "x", 1), 1);
+  EXPECT_TRUE(terminal.WaitForExit(5s)) << "one key on standard input's terminal did not end the wait";
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  const termios after = settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(keyboard);
 }
 
 // A failure before any screen operation draws nothing over what the
