@@ -415,35 +415,37 @@ TEST(AHungUpTerminal, EndsTheRunAfterOneFailedWriteOfTheCursor) {
   EXPECT_LT(seconds, 0.3);
 }
 
-// Keys still streaming in when the run ends (a paste that goes on, a key
-// held down at the fastest repeat): they are discarded for half a second
-// at most, and the run ends while they still come.
-TEST(KeysStreamingIn, DoNotKeepTheRunFromEnding) {
+// Keys still streaming in when the key wait begins and on to the end (a
+// paste that goes on, a key held down at the fastest repeat): each of the
+// three discards of typed keys (before the wait, after its key, at the
+// end) goes on for half a second, by the clock, and no longer, so the run
+// ends while the keys still come: a quarter of a second's look at the
+// report, then three halves of a second.
+TEST(KeysStreamingIn, AreDiscardedHalfASecondAtATimeAndDoNotKeepTheRunFromEnding) {
   ScratchDirectory directory;
-  PseudoTerminalRun run(
-      ProgramArgv(kVorlidan, {"MAILDAY1=SUNDAY", "-u", "MAILDAY2", "-u", "MAILDAY3", "-u", "MAILDAY4"}, kFriday),
-      directory.Path());
-  ASSERT_TRUE(run.ReadUntil("This was not one of the days", 20s));
-  const auto skipScreen = std::chrono::steady_clock::now();
-  // As fast as the terminal takes them, from now until the run has ended
-  // or 15 s have passed; never waiting on a terminal that takes no more.
+  std::filesystem::create_directory(directory.File("MAILGET.TXT"));
+  PseudoTerminalRun run(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path());
+  ASSERT_TRUE(run.ReadUntil(kKeyWait, 20s));
+  const auto keyWait = std::chrono::steady_clock::now();
+  // As fast as the terminal takes them, until the run has ended or 15 s
+  // have passed; never waiting on a terminal that takes no more.
   std::atomic<bool> ended = false;
   std::thread keys([&] {
-    while (!ended && std::chrono::steady_clock::now() - skipScreen < 15s) {
+    while (!ended && std::chrono::steady_clock::now() - keyWait < 15s) {
       if (!run.Type(std::string(64, 'k'), false)) {
         std::this_thread::sleep_for(1ms);
       }
     }
   });
   ended = run.WaitForItsEnd(12s);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - skipScreen).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - keyWait).count();
   ended = true;
   keys.join();
   ASSERT_GE(run.EndBy(0, 5s), 0) << "still running once the keys stopped";
   EXPECT_TRUE(WIFEXITED(run.Status()) && WEXITSTATUS(run.Status()) == 0) << "status " << run.Status();
-  std::cout << "ended " << seconds << " s after the skip screen\n";
-  // The second pause (6 s), then at most half a second of discarding.
-  EXPECT_LT(seconds, 8.0) << "the keys kept the run from ending";
+  std::cout << "ended " << seconds << " s after the key wait's text\n";
+  EXPECT_GT(seconds, 1.5) << "a discard ended before its half second";
+  EXPECT_LT(seconds, 2.1) << "a discard went on past its half second";
 }
 
 TEST(UnderJobControl, ARedirectedRunContinuedInTheBackgroundShowsTheCursorAgainAtItsEnd) {
