@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(OtherBases, FieldConversion,
                                          Case{"&o17", 15}, Case{"&17", 15}, Case{"&18", 1}, Case{"&H", 0}, Case{"&", 0},
                                          Case{"&H-1", -1}, Case{"&-10", -8}, Case{"&H+10", 16}, Case{"&H 1", 0},
                                          Case{" &H10", 16}, Case{"&HFFFFFFFF&", -1}, Case{"&HFFFF8000&", -32768},
-                                         Case{"&HFFFF&", kOverflow}, Case{"&H10000", kOverflow},
+                                         Case{"&HFFFF&", kOverflow}, Case{"&H7FFF&", 32767}, Case{"&H8000&", kOverflow},
+                                         Case{"&HFFFF7FFF&", kOverflow}, Case{"&H10000", kOverflow},
                                          Case{"&H100000000", kOverflow}, Case{"&H-8001", kOverflow}));
 
 INSTANTIATE_TEST_SUITE_P(TypeMarks, FieldConversion,
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(LookLimit, FieldConversion,
                                          Case{Padded("1.5", 252, "%"), 2}, Case{"&H" + std::string(254, '0') + "1", 1},
                                          Case{"&H" + std::string(255, '0') + "1", 0},
                                          Case{"&H" + std::string(254, '0') + "1%", 1},
-                                         Case{"&H" + std::string(255, '0') + "1%", 0}));
+                                         Case{"&H" + std::string(255, '0') + "1%", 0},
+                                         Case{"&H" + std::string(251, '0') + "FFFF&", -1}));
 
 // Every digit of each base in both letter cases, and the characters next to
 // them, which end the number.
