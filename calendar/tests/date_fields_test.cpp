@@ -31,8 +31,20 @@ INSTANTIATE_TEST_SUITE_P(Examples, DateFields,
                                          FieldsCase{"01-0", 1, 0, 0}, FieldsCase{"01-01-", 1, 1, 0},
                                          FieldsCase{"xx-yy-&H7D0", 0, 0, 2000}, FieldsCase{"01-01-2E3", 1, 1, 2000},
                                          FieldsCase{"01-01-1990.5", 1, 1, 1990}, FieldsCase{"01-01-1991.5", 1, 1, 1992},
-                                         FieldsCase{"01-01-1990ABC", 1, 1, 1990},
-                                         FieldsCase{"01-01-2000%", 1, 1, 2000}));
+                                         FieldsCase{"01-01-1990ABC", 1, 1, 1990}, FieldsCase{"01-01-2000%", 1, 1, 2000},
+                                         FieldsCase{"1234561990", 12, 45, 1990}, FieldsCase{"01-5", 1, 5, 0},
+                                         FieldsCase{"01-01-7", 1, 1, 7}));
+
+// Nothing past a field's last character counts, also where it would
+// continue the number: an exponent's digits, a point's, a type mark.
+TEST(DateFields, EndWithTheirLastCharacter) {
+  EXPECT_EQ(daytrigger::calendar::DateMonth("1E5-01-1990"), 1);
+  EXPECT_EQ(daytrigger::calendar::DateMonth("1.5-01-1990"), 1);
+  EXPECT_EQ(daytrigger::calendar::DateDay("01-1E5-1990"), 1);
+  EXPECT_EQ(daytrigger::calendar::DateDay("01-2.5-1990"), 2);
+  EXPECT_EQ(daytrigger::calendar::DateDay("01-&7&-1990"), 7);
+  EXPECT_EQ(daytrigger::calendar::DateMonth("&H&-01-1990"), 0);
+}
 
 TEST(DateFields, ReadOnlyTheirOwnField) {
   // The month field is refused, yet the day and year fields read normally.

@@ -57,6 +57,40 @@ TEST(Julian2Date, GivesTheExamplesAndFixedFormsBeyondTheRealDates) {
   }
 }
 
+// Beyond 12-31-9999 the same steps give the real date with its year cut to
+// the last four digits, up to the last day that chrono knows (in 32767);
+// every eleventh day, which meets every place in the 4- and 400-year
+// cycles and the months.
+TEST(Julian2Date, BeyondYear9999KeepsTheLastFourDigitsOfTheRealYear) {
+  const std::int32_t last = chrono_dates::DayNumberOf(chr::sys_days{chr::year{32767} / chr::December / 31});
+  for (std::int32_t dayNumber = 5373485; dayNumber <= last; dayNumber += 11) {
+    const chr::year_month_day date{chrono_dates::DayOf(dayNumber)};
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()) % 10000);
+    ASSERT_EQ(daytrigger::calendar::Julian2Date(dayNumber), expected) << dayNumber;
+  }
+}
+
+// Below 03-01-0000 and past year 32767 the steps give texts that name no
+// real date, with the wrap-around of their first step: what the steps
+// give, worked out from them apart from this code (truncating division,
+// the low 16 bits of each field).
+TEST(Julian2Date, GivesWhatTheStepsGiveWhereNoRealDateIs) {
+  struct Case {
+    std::int32_t dayNumber;
+    const char* text;
+  };
+  for (const auto& c :
+       {Case{1, "00-00-4712"}, Case{-1, "00-02-4712"}, Case{59, "02-04-4712"}, Case{365, "00-01-4711"},
+        Case{1000, "03-06-4709"}, Case{100000, "02-16-4438"}, Case{1000000, "01-04-1974"}, Case{1721000, "00-24-0000"},
+        Case{1721058, "02-28-0000"}, Case{1721118, "03-01-0000"}, Case{20000000, "01-14-5490"},
+        Case{536870911, "07-12-3398"}, Case{536870912, "07-13-3398"}, Case{2147483647, "00-02-4712"},
+        Case{-2147483647, "00-00-4712"}, Case{-1000000, "02-28-7450"}}) {
+    EXPECT_EQ(daytrigger::calendar::Julian2Date(c.dayNumber), c.text) << c.dayNumber;
+  }
+}
+
 TEST(DateValid, AgreesWithChronoForEveryMonthAndDayTextOfWholeYears) {
   for (const int year : {1600, 1900, 2000, 2023, 2024}) {
     for (unsigned month = 0; month <= 13; ++month) {

@@ -62,16 +62,31 @@ INSTANTIATE_TEST_SUITE_P(LeadingBlanksAndPlainNumbers, FieldConversion,
                                          Case{"0000000000000000000000007", 7}, Case{"abc", 0}, Case{"+", 0},
                                          Case{"-", 0}, Case{"+-5", 0}));
 
+// Carriage return is no leading blank but is ignored inside a number, so a
+// field may start with it before the sign; blanks may also stand between
+// the exponent letter, its sign and its digits.
 INSTANTIATE_TEST_SUITE_P(BlanksInsideDecimals, FieldConversion,
                          testing::Values(Case{"1 9 9 0", 1990}, Case{"- 5", -5}, Case{"\r5", 5}, Case{"1\r\n2", 12},
-                                         Case{"2 E 3", 2000}, Case{"19 99", 1999}));
+                                         Case{"2 E 3", 2000}, Case{"19 99", 1999}, Case{"\r-5", -5}, Case{"\r\r+7", 7},
+                                         Case{"-\r5", -5}, Case{"+ \t\n\r7", 7}, Case{"100E -2", 1},
+                                         Case{"2E\r+3", 2000}, Case{"30E- 1", 3}, Case{"1E \t-\r1", 0},
+                                         Case{"3 .\r5", 4}));
 
 INSTANTIATE_TEST_SUITE_P(PointsAndExponents, FieldConversion,
                          testing::Values(Case{".5", 0}, Case{"5.", 5}, Case{"1.2.3", 1}, Case{"2E3", 2000},
-                                         Case{"2e3", 2000}, Case{"2D2", 200}, Case{"2E", 2}, Case{"2E+", 2},
-                                         Case{"25E-1", 2}, Case{"E5", 0}, Case{".E5", 0}, Case{"1E-400", 0},
-                                         Case{"0E99999", 0}, Case{"0.000000000000000000001", 0},
+                                         Case{"2e3", 2000}, Case{"2D2", 200}, Case{"2d2", 200}, Case{"2E", 2},
+                                         Case{"2E+", 2}, Case{"25E-1", 2}, Case{"E5", 0}, Case{".E5", 0},
+                                         Case{"1E-400", 0}, Case{"0E99999", 0}, Case{"0.000000000000000000001", 0},
                                          Case{"1E99999999", kOverflow}, Case{"1E400", kOverflow}));
+
+// Beyond a double's range a number is still a number too large for a field;
+// below it, a value that rounds to 0.
+INSTANTIATE_TEST_SUITE_P(BeyondADoublesRange, FieldConversion,
+                         testing::Values(Case{"1E308", kOverflow}, Case{"1E309", kOverflow}, Case{"-1E309", kOverflow},
+                                         Case{"17976931348623159E292", kOverflow}, Case{"1E399", kOverflow},
+                                         Case{"1E401", kOverflow}, Case{".1E310", kOverflow},
+                                         Case{"1000000000E300", kOverflow}, Case{"1E-324", 0}, Case{"-1E-330", 0},
+                                         Case{"1E-399", 0}, Case{"1E-401", 0}, Case{"100000E-405", 0}));
 
 INSTANTIATE_TEST_SUITE_P(EndOfNumber, FieldConversion,
                          testing::Values(Case{"12AB", 12}, Case{"1-2", 1}, Case{"3/4", 3}, Case{"1990ABC", 1990},
@@ -102,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(OtherBases, FieldConversion,
                                          Case{"&o17", 15}, Case{"&17", 15}, Case{"&18", 1}, Case{"&H", 0}, Case{"&", 0},
                                          Case{"&H-1", -1}, Case{"&-10", -8}, Case{"&H+10", 16}, Case{"&H 1", 0},
                                          Case{" &H10", 16}, Case{"&HFFFFFFFF&", -1}, Case{"&HFFFF8000&", -32768},
-                                         Case{"&HFFFF&", kOverflow}, Case{"&H10000", kOverflow},
+                                         Case{"&HFFFF&", kOverflow}, Case{"&H7FFF&", 32767}, Case{"&H8000&", kOverflow},
+                                         Case{"&HFFFF7FFF&", kOverflow}, Case{"&H10000", kOverflow},
                                          Case{"&H100000000", kOverflow}, Case{"&H-8001", kOverflow}));
 
 INSTANTIATE_TEST_SUITE_P(TypeMarks, FieldConversion,
@@ -123,7 +139,31 @@ INSTANTIATE_TEST_SUITE_P(LookLimit, FieldConversion,
                                          Case{Padded("1.5", 252, "%"), 2}, Case{"&H" + std::string(254, '0') + "1", 1},
                                          Case{"&H" + std::string(255, '0') + "1", 0},
                                          Case{"&H" + std::string(254, '0') + "1%", 1},
-                                         Case{"&H" + std::string(255, '0') + "1%", 0}));
+                                         Case{"&H" + std::string(255, '0') + "1%", 0},
+                                         Case{"&H" + std::string(251, '0') + "FFFF&", -1}));
+
+// Every digit of each base in both letter cases, and the characters next to
+// them, which end the number.
+TEST(FieldConversionOtherBases, TakeEveryDigitOfTheirBaseInEitherCase) {
+  const std::string hexDigits = "0123456789abcdef";
+  for (int value = 0; value < 16; ++value) {
+    const char lower = hexDigits[static_cast<std::size_t>(value)];
+    const char upper = static_cast<char>(lower >= 'a' ? lower - 'a' + 'A' : lower);
+    for (const std::string& field : {std::string("&H1") + lower, std::string("&h1") + upper}) {
+      EXPECT_EQ(daytrigger::calendar::ConvertField(field), 16 + value) << field;
+    }
+    if (value < 8) {
+      EXPECT_EQ(daytrigger::calendar::ConvertField(std::string("&O1") + lower), 8 + value) << lower;
+    }
+  }
+  for (const char after : {'/', ':', '@', 'G', '`', 'g'}) {
+    EXPECT_EQ(daytrigger::calendar::ConvertField(std::string("&H1") + after), 1) << after;
+  }
+  for (const char after : {'8', '9', 'A', 'a'}) {
+    EXPECT_EQ(daytrigger::calendar::ConvertField(std::string("&O1") + after), 1) << after;
+    EXPECT_EQ(daytrigger::calendar::ConvertField(std::string("&1") + after), 1) << after;
+  }
+}
 
 TEST(FieldConversionFastPath, AgreesWithTheGeneralRuleForEveryShortDigitField) {
   for (int length = 1; length <= 4; ++length) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
 
 #include "console/screen_model.hpp"
 #include "support/control_bytes.hpp"
@@ -129,6 +130,9 @@ TEST(TerminalRenderer, BlanksWhatItDrewWhereTheModelNoLongerKnowsTheCell) {
   ASSERT_TRUE(model.MoveCursor(24, 1));
   model.WriteText("", true);  // the text window scrolls: row 2 now holds row 3's unknown cells
   EXPECT_EQ(Render(renderer, model), "\x1b[Habc\x1b[2H   \x1b[24H\x1b[K");
+  // Rows the renderer blanked differ from the model's unknown cells in
+  // memory but need nothing drawn: nothing is sent for them.
+  EXPECT_EQ(Render(renderer, model), "");
 }
 
 TEST(TerminalRenderer, PlacesAndShowsTheCursorAtTheEndOnly) {
@@ -143,11 +147,12 @@ TEST(TerminalRenderer, PlacesAndShowsTheCursorAtTheEndOnly) {
   EXPECT_EQ(Render(renderer, model, Cursor::kPlaceAndShow), "\x1b[24H\x1b[?25h");
 }
 
-TEST(TerminalRenderer, PlacingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstRender) {
+TEST(TerminalRenderer, PlacingOrShowingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstRender) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
   testing_support::StringSink before;
   renderer.PlaceCursor({24, 1}, true, before);
+  renderer.ShowCursor(before);
   EXPECT_EQ(before.bytes, "");
   model.Clear();
   WriteAt(model, 5, 5, "text", true);
@@ -156,6 +161,9 @@ TEST(TerminalRenderer, PlacingTheCursorOnlyDrawsNothingAndNothingBeforeTheFirstR
   testing_support::StringSink after;
   renderer.PlaceCursor({24, 1}, true, after);
   EXPECT_EQ(after.bytes, "\x1b[24H\x1b[?25h");
+  testing_support::StringSink shown;
+  renderer.ShowCursor(shown);
+  EXPECT_EQ(shown.bytes, "\x1b[?25h");
 }
 
 TEST(TerminalRenderer, WritesNothingOutsideASmallerTerminal) {
@@ -258,6 +266,51 @@ TEST(TerminalRenderer, ARenderCutAtEveryPlaceByTheBufferReachesTheSinkUnchanged)
     ASSERT_EQ(cut.pieces,
               static_cast<int>((expected.size() + TerminalRenderer::kBufferSize - 1) / TerminalRenderer::kBufferSize))
         << bells << " bells";
+  }
+}
+
+// The cursor's way from one changed cell to the next on its row is the
+// shortest of the three there are: the unchanged cells written again (on a
+// tie), a move right, or a move to the row and column. Each is made here
+// as the bytes it takes, for gaps whose count has one digit and two, over
+// cells of one byte and of three (a block in UTF-8).
+TEST(TerminalRenderer, CrossesAnUnchangedGapTheShortestWay) {
+  const auto position = [](int row, int column) {
+    if (column != 1) {
+      return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    }
+    return row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
+  };
+  for (const auto& [utf8, fill, glyph] : {std::tuple<bool, char, std::string>{false, '.', "."},
+                                          std::tuple<bool, char, std::string>{true, '\xdb', "\xe2\x96\x88"}}) {
+    for (const int row : {1, 2, 10, 25}) {
+      for (const int first : {1, 2, 9, 10}) {
+        for (const int gap : {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 69, 70 - first}) {
+          ScreenModel model;
+          TerminalRenderer renderer(25, 80, utf8);
+          model.Clear();
+          WriteAt(model, row, 1, std::string(80, fill), false);
+          (void)Render(renderer, model);
+          const int second = first + gap + 1;
+          WriteAt(model, row, first, "X", false);
+          WriteAt(model, row, second, "Y", false);
+          std::string across;
+          if (gap > 0) {
+            std::string rewrite;
+            for (int k = 0; k < gap; ++k) {
+              rewrite += glyph;
+            }
+            const std::string right = gap == 1 ? "\x1b[C" : "\x1b[" + std::to_string(gap) + "C";
+            const std::string move = position(row, second);
+            across = rewrite.size() <= right.size() && rewrite.size() <= move.size() ? rewrite
+                     : right.size() <= move.size()                                   ? right
+                                                                                     : move;
+          }
+          EXPECT_EQ(Render(renderer, model), position(row, first) + "X" + across + "Y")
+              << "row " << row << ", from column " << first << " over " << gap << (utf8 ? " blocks" : " dots");
+        }
+      }
+    }
   }
 }
 

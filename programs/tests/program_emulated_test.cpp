@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "console/terminal_renderer.hpp"
 #include "program_runs.hpp"
 #include "program_settings.hpp"
 #include "support/fake_platform.hpp"
 #include "support/pyte_screen.hpp"
 #include "support/rows.hpp"
+#include "support/string_sink.hpp"
 #include "trigger/run_day_trigger.hpp"
 
 namespace {
@@ -58,6 +61,30 @@ std::vector<ScreenModel> ModelsOfTheRun(const EmulatedCase& c) {
   } catch (const testing_support::FatalErrorCalled&) {
   }
   return console.shown;
+}
+
+// What the renderer sends for the screens of the same run, in the order
+// the run shows them: each screen once, then the cursor shown at its end;
+// for a failed run, the cursor placed for the report, whose line (written
+// straight to the terminal) stands where `report` is, then the cursor shown
+// below it. What the real run sends must be exactly this: nothing drawn
+// twice, nothing drawn anew that nothing asked for.
+std::string RendererBytesOfTheRun(std::vector<ScreenModel> models, bool failed, const std::string& report) {
+  using Cursor = daytrigger::console::TerminalRenderer::Cursor;
+  daytrigger::console::TerminalRenderer renderer(25, 80, false);
+  testing_support::StringSink sink;
+  for (ScreenModel& model : models) {
+    renderer.Update(model, model.TakeEvents(), Cursor::kLeaveHidden, sink);
+  }
+  if (failed) {
+    renderer.Update(models.back(), {}, Cursor::kPlaceHidden, sink);
+    sink.bytes += report;
+    renderer.LoseCursor();
+    renderer.PlaceCursor({24, 1}, true, sink);
+  } else {
+    renderer.Update(models.back(), {}, Cursor::kPlaceAndShow, sink);
+  }
+  return sink.bytes;
 }
 
 void ExpectEveryCellNormal(const EmulatedScreen& screen) {
@@ -128,6 +155,23 @@ TEST_P(WholeRunInAnEmulator, ShowsTheModelOfTheSameRun) {
   EXPECT_EQ(last.cursor.row, 24);
   EXPECT_EQ(last.cursor.column, 1);
   EXPECT_TRUE(last.cursor.visible);
+
+  std::string whole;
+  for (const auto& screen : screens) {
+    whole += testing_support::ReadBytes(screen);
+  }
+  // The report's line as the terminal passed it on (its line feeds after a
+  // carriage return of the terminal's own).
+  std::string report;
+  if (c.directoryInTheWay) {
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(whole, found,
+                                  std::regex("\r+\nPath/File access error in module [A-Z]{8} at address "
+                                             "[0-9A-F]{4}:[0-9A-F]{4}\r+\n")));
+    report = found.str();
+  }
+  EXPECT_EQ(whole, RendererBytesOfTheRun(models, c.directoryInTheWay, report))
+      << "the run sent " << whole.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WholeRunInAnEmulator,

@@ -13,11 +13,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_runs.hpp"
@@ -164,6 +167,56 @@ class PseudoTerminalRun {
 
   // Kills what is left of the run's process group.
   void Kill() const { ::kill(-pid_, SIGKILL); }
+
+  // Everything the program sent that was read so far.
+  [[nodiscard]] const std::string& Received() const { return received_; }
+
+  // Types the bytes, as keys pressed at the terminal. Without `waiting`,
+  // only what the terminal takes at once; false when that was not all.
+  bool Type(const std::string& bytes, bool waiting = true) const {
+    if (waiting) {
+      return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    pollfd room{master_, POLLOUT, 0};
+    const int ready = ::poll(&room, 1, 0);
+    // The terminal's flags are this test's own: the description is not shared.
+    const int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    const auto written = ready == 1 ? ::write(master_, bytes.data(), bytes.size()) : -1;
+    ::fcntl(master_, F_SETFL, flags);
+    return written == static_cast<ssize_t>(bytes.size());
+  }
+
+  // Closes the terminal's other end, as a dropped line or a closed window
+  // does: the terminal hangs up.
+  void HangUp() {
+    ::close(master_);
+    master_ = -1;
+  }
+
+  // Waits until the program has ended, without collecting it: it stays a
+  // zombie whose /proc entry still tells what it did.
+  bool WaitForItsEnd(std::chrono::seconds timeout) const {
+    return testing_support::WaitUntil(
+        [&] {
+          const auto stat = testing_support::StatOf(pid_);
+          return !stat || stat->state == 'Z';
+        },
+        timeout, 1ms);
+  }
+
+  // The write calls the program made so far, from /proc (also once it is a
+  // zombie); -1 when /proc does not tell.
+  [[nodiscard]] long WriteCalls() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string line;
+    while (std::getline(io, line)) {
+      if (line.rfind("syscw: ", 0) == 0) {
+        return std::stol(line.substr(7));
+      }
+    }
+    return -1;
+  }
 
   [[nodiscard]] int Status() const { return status_; }
   [[nodiscard]] pid_t Pid() const { return pid_; }
@@ -321,6 +374,98 @@ TEST_P(TwoRunsOnAStuckTerminal, BothEndAtOnceOnTermAndLeaveTheSharedDescriptionA
 
 INSTANTIATE_TEST_SUITE_P(Runners, TwoRunsOnAStuckTerminal, testing::Values(false, true),
                          [](const auto& param) { return param.param ? "AsAnotherUser" : "AsTheTerminalsUser"; });
+
+// The cursor shown again by an ending signal's end, on a terminal that
+// stopped listening and listens again within the end's bound: it follows
+// the rest, whole and in order, also where the program writes it a byte at
+// a time (run by a user who cannot open the terminal anew).
+class AStuckTerminalThatListensAgain : public testing::TestWithParam<bool> {};
+
+TEST_P(AStuckTerminalThatListensAgain, GetsTheWholeCursorSequenceAfterTheRest) {
+  const bool unprivileged = GetParam();
+  if (unprivileged && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can run the program as another user";
+  }
+  std::vector<std::string> argv;
+  if (unprivileged) {
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
+  argv.insert(argv.end(), program.begin(), program.end());
+  ScratchDirectory directory;
+  PseudoTerminalRun run(argv, directory.Path());
+  ASSERT_TRUE(run.ReadUntil(program_tests::kCreditLine, 20s));
+  run.StopListening();
+  ASSERT_EQ(::kill(run.Pid(), SIGTERM), 0);
+  const std::string cursor = "\x1b[24;1H\x1b[?25h";  // where the days screen left it
+  EXPECT_TRUE(run.ReadUntil(cursor, 5s)) << "the cursor sequence never came whole";
+  ASSERT_GE(run.EndBy(0, 5s), 0) << "still running 5 s after the signal";
+  EXPECT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGTERM) << "status " << run.Status();
+  (void)run.ReadUntil("nothing more comes", 200ms);
+  const std::string& received = run.Received();
+  const auto filler = received.find_last_of('x');
+  ASSERT_NE(filler, std::string::npos);
+  EXPECT_EQ(received.substr(filler + 1), cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, AStuckTerminalThatListensAgain, testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "AsAnotherUser" : "AsTheTerminalsUser"; });
+
+// A terminal that hangs up during a pause: the run ends by the hangup at
+// once. The one write of the cursor that it tries fails for good, and it
+// does not try again until its bound is over.
+TEST(AHungUpTerminal, EndsTheRunAfterOneFailedWriteOfTheCursor) {
+  ScratchDirectory directory;
+  PseudoTerminalRun run(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path());
+  ASSERT_TRUE(run.ReadUntil(program_tests::kCreditLine, 20s));
+  const long before = run.WriteCalls();
+  ASSERT_GE(before, 0) << "/proc does not tell the write calls";
+  const auto start = std::chrono::steady_clock::now();
+  run.HangUp();
+  ASSERT_TRUE(run.WaitForItsEnd(5s)) << "still running 5 s after the hangup";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long writes = run.WriteCalls() - before;
+  ASSERT_GE(run.EndBy(0, 5s), 0);
+  EXPECT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGHUP) << "status " << run.Status();
+  EXPECT_LE(writes, 1) << "write calls after the hangup";
+  // Nothing waits on a terminal that is gone: no discarding of its input
+  // and no second try at the cursor.
+  std::cout << "ended " << seconds << " s after the hangup\n";
+  EXPECT_LT(seconds, 0.3);
+}
+
+// Keys still streaming in when the key wait begins and on to the end (a
+// paste that goes on, a key held down at the fastest repeat): each of the
+// three discards of typed keys (before the wait, after its key, at the
+// end) goes on for half a second, by the clock, and no longer, so the run
+// ends while the keys still come: a quarter of a second's look at the
+// report, then three halves of a second.
+TEST(KeysStreamingIn, AreDiscardedHalfASecondAtATimeAndDoNotKeepTheRunFromEnding) {
+  ScratchDirectory directory;
+  std::filesystem::create_directory(directory.File("MAILGET.TXT"));
+  PseudoTerminalRun run(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path());
+  ASSERT_TRUE(run.ReadUntil(kKeyWait, 20s));
+  const auto keyWait = std::chrono::steady_clock::now();
+  // As fast as the terminal takes them, until the run has ended or 15 s
+  // have passed; never waiting on a terminal that takes no more.
+  std::atomic<bool> ended = false;
+  std::thread keys([&] {
+    while (!ended && std::chrono::steady_clock::now() - keyWait < 15s) {
+      if (!run.Type(std::string(64, 'k'), false)) {
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+  });
+  ended = run.WaitForItsEnd(12s);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - keyWait).count();
+  ended = true;
+  keys.join();
+  ASSERT_GE(run.EndBy(0, 5s), 0) << "still running once the keys stopped";
+  EXPECT_TRUE(WIFEXITED(run.Status()) && WEXITSTATUS(run.Status()) == 0) << "status " << run.Status();
+  std::cout << "ended " << seconds << " s after the key wait's text\n";
+  EXPECT_GT(seconds, 1.5) << "a discard ended before its half second";
+  EXPECT_LT(seconds, 2.6) << "a discard went on well past its half second";
+}
 
 TEST(UnderJobControl, ARedirectedRunContinuedInTheBackgroundShowsTheCursorAgainAtItsEnd) {
   ScratchDirectory directory;

@@ -76,6 +76,19 @@ bool HasRowStartingWith(const std::vector<std::string>& screen, const std::strin
   return false;
 }
 
+// How each drawing of everything anew begins: the terminal put into the
+// state that the drawing relies on (origin mode off, no scroll region,
+// insert mode off, ASCII shifted in).
+const std::string kDrawnAnew = "\x1b[?6l\x1b[r\x1b[4l\x1b(B\x0f";
+
+int Occurrences(const std::string& bytes, const std::string& text) {
+  int count = 0;
+  for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // Odd states that earlier programs leave a terminal in.
 struct OddState {
   const char* name;
@@ -210,6 +223,7 @@ TEST(UnderJobControl, StoppedAndBroughtBackDuringAPauseEchoesNoKeyAndEndsOnTheUn
   ScratchDirectory directory;
   TerminalOptions options;
   options.workDirectory = directory.Path();
+  options.recordOutput = true;
   TmuxTerminal terminal(UnderJobControl("echo; echo 'the shell had the terminal'; touch stopped; fg > /dev/null",
                                         ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday)),
                         options);
@@ -231,6 +245,17 @@ TEST(UnderJobControl, StoppedAndBroughtBackDuringAPauseEchoesNoKeyAndEndsOnTheUn
   EXPECT_EQ(terminal.Screen(), clean.terminal->Screen());
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
   EXPECT_TRUE(terminal.SettingsRestored());
+  // Everything was drawn anew twice, at the start and once back: the
+  // trigger screen and the end drew only what changed.
+  std::string output;
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] {
+        output = terminal.Output();
+        return output.find("\x1b[?25h") != std::string::npos;
+      },
+      5s))
+      << "the cursor was never shown again in what the pane received";
+  EXPECT_EQ(Occurrences(output, kDrawnAnew), 2);
 }
 
 // With tostop, a redirected run in the background, as the example script
@@ -239,7 +264,8 @@ TEST(UnderJobControl, ARedirectedBackgroundRunWithTostopDecidesAndLeavesTheDispl
   ScratchDirectory directory;
   TerminalOptions options;
   options.workDirectory = directory.Path();
-  options.preamble = "printf 'the user works here'";
+  // The user's program has hidden the cursor: it stays hidden.
+  options.preamble = "printf 'the user works here\\033[?25l'";
   std::vector<std::string> argv = {"sh", "-c",
                                    "stty tostop; set -m; \"$@\" > /dev/null < /dev/null & wait $!; stty -tostop", "sh"};
   const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
@@ -248,7 +274,7 @@ TEST(UnderJobControl, ARedirectedBackgroundRunWithTostopDecidesAndLeavesTheDispl
   ASSERT_TRUE(terminal.WaitForExit(25s)) << "the run stopped or never ended";
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
   EXPECT_EQ(terminal.Screen(), testing_support::ScreenWith({{1, 1, "the user works here"}}));
-  EXPECT_TRUE(terminal.Cursor().visible);
+  EXPECT_FALSE(terminal.Cursor().visible) << "a run that never drew showed the cursor";
   EXPECT_TRUE(terminal.SettingsRestored());
 }
 

@@ -1,7 +1,11 @@
 // Both programs in a real terminal (tmux at 80x25), on a date chosen with
 // faketime: the screens exactly as a person sees them, the trigger file's
 // bytes, and the redirected stream.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,9 +14,11 @@
 #include <vector>
 
 #include "program_runs.hpp"
+#include "support/processes.hpp"
 #include "support/rows.hpp"
 #include "support/terminal_expectations.hpp"
 #include "support/tmux_terminal.hpp"
+#include "support/wait_until.hpp"
 
 namespace {
 
@@ -169,6 +175,64 @@ TEST(ProgramsRedirected, WriteEveryScreenAsPlainLinesAndStillTrigger) {
                 "It should be erased immediately after use !\r\n" +
                 kCourtesy + "\r\n" + kContact + "\r\n" + kCredit + "\r\n");
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")).size(), 69U);
+}
+
+// Standard output into a pipe that nobody reads any more (a script's
+// `vorlidan | head -c 0`): every write fails and is ignored, the run goes
+// on to its trigger file and ends with exit status 0. The program is
+// started with the signal of such a write at its default action, whatever
+// the caller set.
+TEST(ProgramsRedirected, IntoAPipeNobodyReadsStillTriggerAndEndWithExitStatus0) {
+  ScratchDirectory directory;
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ::close(pipe[0]);
+  const auto argv = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday, false, program_tests::Pauses::kFast);
+  std::vector<char*> words;
+  for (const auto& word : argv) {
+    words.push_back(const_cast<char*>(word.c_str()));
+  }
+  words.push_back(nullptr);
+  const pid_t test = ::getpid();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    testing_support::DieWithTest(test);
+    ::signal(SIGPIPE, SIG_DFL);
+    const int input = ::open("/dev/null", O_RDONLY);
+    // A session of its own: no controlling terminal to draw on.
+    if (::setsid() < 0 || ::chdir(directory.Path().c_str()) != 0 || ::dup2(input, 0) < 0 || ::dup2(pipe[1], 1) < 0) {
+      ::_exit(127);
+    }
+    ::execvp(words[0], words.data());
+    ::_exit(127);
+  }
+  ::close(pipe[1]);
+  int status = 0;
+  const bool ended = testing_support::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30s);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(ended) << "still running after 30 s";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), program_tests::kMailTriggerLine);
+}
+
+// A local date before 1583 (faked): the calendar refuses the year; its
+// line, ended by 13 10, is all the run writes, at once, and nothing is
+// triggered.
+TEST(ProgramsRedirected, ADateBefore1583EndsWithTheCalendarsRefusalLine) {
+  ScratchDirectory directory;
+  const std::string output = directory.File("out.bin");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(program_tests::RunWithoutTerminal(
+                ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY", "MAILDAY2=TUESDAY"}, "1500-06-15 10:00:00"),
+                directory.Path(), output),
+            0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the run paused";
+  EXPECT_EQ(ReadBytes(output), "Date2Julian: Year is less than 1583\r\n");
+  EXPECT_FALSE(std::filesystem::exists(directory.File("MAILGET.TXT")));
 }
 
 TEST(ProgramsRedirected, LeaveTheDisplayBlankWithTheCursorShown) {

@@ -154,6 +154,8 @@ TEST(RunDayTrigger, CalendarRefusalWritesItsLineAndEndsWithoutScreens) {
   FakeRun run({"DAY1=FRIDAY"}, "12-31-1582");
   run.Go();
   EXPECT_EQ(run.console.operations, (std::vector<std::string>{"Date2Julian: Year is less than 1583"}));
+  // A line: written with a line end, which takes the cursor to the next row.
+  EXPECT_EQ(run.console.model.Cursor(), (daytrigger::console::CursorPosition{2, 1}));
   EXPECT_TRUE(run.time.sleeps.empty());
   EXPECT_TRUE(run.file.writes.empty());
 }

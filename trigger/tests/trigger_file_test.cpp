@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "support/processes.hpp"
@@ -38,48 +44,123 @@ TEST_F(TriggerFileInScratch, NewFileHoldsExactlyTheLineWithOrdinaryPermissions) 
   EXPECT_EQ(status.st_mode & 0777U, 0644U);
 }
 
+// Another process that holds a lock on the file under the name, taken
+// with flock or fcntl on a descriptor opened for reading without blocking
+// (as a named pipe's reader opens it), for as long as this object lives.
+class LockHolder {
+ public:
+  enum class Lock { kNone, kFlock, kFcntl };
+
+  LockHolder(const char* path, Lock lock) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+      return;
+    }
+    const pid_t test = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      testing_support::DieWithTest(test);
+      const int fd = ::open(path, O_RDONLY | O_NONBLOCK);
+      struct flock whole = {};
+      whole.l_type = F_RDLCK;
+      whole.l_whence = SEEK_SET;
+      const bool held = fd >= 0 && (lock == Lock::kNone || (lock == Lock::kFlock && ::flock(fd, LOCK_SH) == 0) ||
+                                    (lock == Lock::kFcntl && ::fcntl(fd, F_SETLK, &whole) == 0));
+      const char byte = held ? 'y' : 'n';
+      if (::write(ready[1], &byte, 1) != 1) {
+        ::_exit(1);
+      }
+      ::pause();
+      ::_exit(0);
+    }
+    // Only the holder keeps the write end: should it die, the read ends;
+    // should it never answer (a broken emulator), the wait does.
+    ::close(ready[1]);
+    char byte = 0;
+    pollfd answer{ready[0], POLLIN, 0};
+    held_ = pid_ > 0 && ::poll(&answer, 1, 10'000) == 1 && ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+    ::close(ready[0]);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Whether the holder has the file open with its lock.
+  [[nodiscard]] bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
 TEST_F(TriggerFileInScratch, FcntlLockOfAnotherProcessIsPermissionDeniedAndLeavesTheFileAlone) {
   std::ofstream("T.TXT") << "held";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t test = ::getpid();
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    testing_support::DieWithTest(test);
-    const int fd = ::open("T.TXT", O_RDWR);
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    const char byte = ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-    if (::write(ready[1], &byte, 1) != 1) {
-      ::_exit(1);
-    }
-    ::pause();
-    ::_exit(0);
+  std::optional<daytrigger::trigger::FileFailure> failure;
+  {
+    const LockHolder holder("T.TXT", LockHolder::Lock::kFcntl);
+    ASSERT_TRUE(holder.Held()) << "the lock holder died, or never said that it holds the lock";
+    failure = file_.Write("T.TXT", "\"x\"\r\n");
   }
-  // Only the holder keeps the write end: should it die, the read ends; should
-  // it never answer (a broken emulator), the wait does.
-  ::close(ready[1]);
-  char byte = 0;
-  pollfd answer{ready[0], POLLIN, 0};
-  const auto got = ::poll(&answer, 1, 10'000) == 1 ? ::read(ready[0], &byte, 1) : -1;
-  ::close(ready[0]);
-  if (got != 1) {
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-  }
-  ASSERT_EQ(got, 1) << "the lock holder died, or never said whether it holds the lock";
-  ASSERT_EQ(byte, 'y');
-  const auto failure = file_.Write("T.TXT", "\"x\"\r\n");
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->number, 70);
   EXPECT_EQ(testing_support::ReadBytes("T.TXT"), "held");
 }
+
+// A named pipe with a reader, or a device, under the name is refused as
+// what it is ("Path/File access error"), before any lock on it is looked
+// at: also while another process holds one, and without a byte written.
+struct SpecialFileCase {
+  const char* name;
+  mode_t type;  // S_IFIFO or S_IFCHR (the null device's numbers)
+  LockHolder::Lock lock;
+};
+
+void PrintTo(const SpecialFileCase& row, std::ostream* out) { *out << row.name; }
+
+class SpecialFileUnderTheName : public TriggerFileInScratch, public testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(SpecialFileUnderTheName, IsRefusedAsSuchWhoeverLocksIt) {
+  const SpecialFileCase& c = GetParam();
+  if (::mknod("T.TXT", c.type | 0666, c.type == S_IFCHR ? ::makedev(1, 3) : 0) != 0) {
+    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  }
+  const int probe = ::open("T.TXT", O_RDONLY | O_NONBLOCK);
+  if (probe < 0) {
+    GTEST_SKIP() << "the node made here cannot be opened: " << std::strerror(errno);
+  }
+  ::close(probe);
+  std::optional<daytrigger::trigger::FileFailure> failure;
+  {
+    const LockHolder holder("T.TXT", c.lock);
+    ASSERT_TRUE(holder.Held()) << "the holder could not open or lock the node";
+    // The pipe's reader from here, to see what reaches it.
+    const int reader = c.type == S_IFIFO ? ::open("T.TXT", O_RDONLY | O_NONBLOCK) : -1;
+    failure = file_.Write("T.TXT", "\"x\"\r\n");
+    if (reader >= 0) {
+      char byte = 0;
+      EXPECT_EQ(::read(reader, &byte, 1), 0) << "bytes reached the pipe's reader";
+      ::close(reader);
+    }
+  }
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->number, 75);
+  struct stat status = {};
+  ASSERT_EQ(::lstat("T.TXT", &status), 0);
+  EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpecialFileUnderTheName,
+                         testing::Values(SpecialFileCase{"Pipe", S_IFIFO, LockHolder::Lock::kNone},
+                                         SpecialFileCase{"PipeFlocked", S_IFIFO, LockHolder::Lock::kFlock},
+                                         SpecialFileCase{"PipeFcntlLocked", S_IFIFO, LockHolder::Lock::kFcntl},
+                                         SpecialFileCase{"Device", S_IFCHR, LockHolder::Lock::kNone},
+                                         SpecialFileCase{"DeviceFlocked", S_IFCHR, LockHolder::Lock::kFlock},
+                                         SpecialFileCase{"DeviceFcntlLocked", S_IFCHR, LockHolder::Lock::kFcntl}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The file is closed on every path, written or refused: no descriptor
 // outlives a write, whatever stands under the name.
