@@ -59,9 +59,9 @@ bool WaitForEvent(int fd, std::int64_t milliseconds) {
     limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
     limit.tv_nsec = static_cast<long>((milliseconds % 1000) * 1000000);
   }
-  return ::ppoll(fd >= 0 ? &watched : nullptr, fd >= 0 ? 1 : 0, milliseconds >= 0 ? &limit : nullptr,
-                 &waitingMask) > 0 &&
-         watched.revents != 0;
+  const int ready =
+      ::ppoll(fd >= 0 ? &watched : nullptr, fd >= 0 ? 1 : 0, milliseconds >= 0 ? &limit : nullptr, &waitingMask);
+  return ready > 0 && watched.revents != 0;
 }
 
 // Takes delivery of an ending signal that came while none was awaited.
