@@ -479,6 +479,42 @@ TEST(ConsoleRedirected, StandardOutputGetsThePlainStreamAndTheDisplayIsLeftBlank
   EXPECT_TRUE(cursor.visible);
 }
 
+// Stopped and continued in the background, a redirected run no longer
+// draws on the display: ended there by a signal, it shows the cursor
+// again where the terminal has it, moving it nowhere.
+TEST(ConsoleRedirected, EndedByASignalInTheBackgroundShowsTheCursorWhereItIs) {
+  const testing_support::ScratchDirectory directory;
+  const std::vector<std::string> screen = DaysLikeScreen("sleep:20000");
+  std::vector<std::string> argv = {"sh", "-c",
+                                   "set -m; \"$@\" > " + testing_support::ShellQuote(directory.File("out.bin")) +
+                                       "; stty sane; bg > /dev/null; wait",
+                                   "sh"};
+  argv.insert(argv.end(), screen.begin(), screen.end());
+  TmuxTerminal terminal(argv);
+  int pid = 0;
+  ASSERT_TRUE(
+      testing_support::WaitUntil([&] { return (pid = testing_support::ChildOf(terminal.ProgramPid())) > 0; }, 10s))
+      << "the run did not start";
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return !terminal.Cursor().visible; }, 10s, 20ms))
+      << "the run did not hide the cursor";
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  // Continued by bg: no longer in the terminal's foreground.
+  ASSERT_TRUE(testing_support::WaitUntil(
+      [&] {
+        const auto stat = testing_support::StatOf(pid);
+        return stat && stat->state != 'T' && !stat->InForeground();
+      },
+      10s, 20ms))
+      << "the run was not continued in the background";
+  const auto before = terminal.Cursor();
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForExit(8s));
+  const auto after = terminal.Cursor();
+  EXPECT_TRUE(after.visible) << "the cursor stayed hidden";
+  EXPECT_EQ(after.row, before.row);
+  EXPECT_EQ(after.column, before.column);
+}
+
 // A controlling terminal that cannot be drawn on is not drawn on at all.
 TEST(ConsoleRedirected, ADumbTerminalIsLeftAsItWas) {
   const testing_support::ScratchDirectory directory;

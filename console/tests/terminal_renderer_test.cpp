@@ -191,6 +191,16 @@ TEST(TerminalRenderer, ErasesBeyondItsOwnCellsOnALargerTerminalOnlyAfterARealCle
     WriteAt(model, 2, 1, std::string(80, ' '), false);
     EXPECT_EQ(Render(renderer, model), cleared ? "\x1b[2H\x1b[K" : "\x1b[2H" + std::string(80, ' ')) << cleared;
   }
+  // A resize is no clear: what others wrote beyond the program's cells may
+  // still be there.
+  ScreenModel model;
+  TerminalRenderer renderer(30, 100, true);
+  WriteAt(model, 2, 1, std::string(80, 'x'), false);
+  (void)Render(renderer, model);
+  renderer.Resize(30, 120);
+  (void)Render(renderer, model);
+  WriteAt(model, 2, 1, std::string(80, ' '), false);
+  EXPECT_EQ(Render(renderer, model), "\x1b[2H" + std::string(80, ' '));
 }
 
 TEST(TerminalRenderer, AfterAResizeOrARedrawResetsTheTerminalAndDrawsEverythingVisibleAnew) {
