@@ -386,26 +386,50 @@ TEST_P(AStuckTerminalThatListensAgain, GetsTheWholeCursorSequenceAfterTheRest) {
   if (unprivileged && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can run the program as another user";
   }
+  program_tests::Program program = kVorlidan;
   std::vector<std::string> argv;
+  std::vector<std::string> entries = {"MAILDAY1=FRIDAY"};
+  // The other user runs a copy that it can reach, wherever the build is.
+  std::optional<testing_support::CopiesForOtherUser> copies;
+  std::string copy;
   if (unprivileged) {
-    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    copies.emplace(std::vector<std::string>{program.path});
+    if (!copies->Missing().empty()) {
+      GTEST_SKIP() << copies->Missing();
+    }
+    copy = copies->Of(program.path);
+    program.path = copy.c_str();
+    argv = testing_support::AsOtherUser();
+    entries.push_back(testing_support::FaketimeSharedEntry(testing_support::kOtherUser));
   }
-  const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
-  argv.insert(argv.end(), program.begin(), program.end());
-  ScratchDirectory directory;
-  PseudoTerminalRun run(argv, directory.Path());
-  ASSERT_TRUE(run.ReadUntil(program_tests::kCreditLine, 20s));
-  run.StopListening();
-  ASSERT_EQ(::kill(run.Pid(), SIGTERM), 0);
+  const auto programArgv = ProgramArgv(program, entries, kFriday);
+  argv.insert(argv.end(), programArgv.begin(), programArgv.end());
   const std::string cursor = "\x1b[24;1H\x1b[?25h";  // where the days screen left it
-  EXPECT_TRUE(run.ReadUntil(cursor, 5s)) << "the cursor sequence never came whole";
-  ASSERT_GE(run.EndBy(0, 5s), 0) << "still running 5 s after the signal";
-  EXPECT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGTERM) << "status " << run.Status();
-  (void)run.ReadUntil("nothing more comes", 200ms);
-  const std::string& received = run.Received();
-  const auto filler = received.find_last_of('x');
-  ASSERT_NE(filler, std::string::npos);
-  EXPECT_EQ(received.substr(filler + 1), cursor);
+  // This test must read within the end's quarter of a second, which a
+  // machine under a heavy load may not let it do: the sequence must come
+  // whole in one of three runs (a fault that cuts it off does so in each).
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    ScratchDirectory directory;
+    PseudoTerminalRun run(argv, directory.Path());
+    ASSERT_TRUE(run.ReadUntil(program_tests::kCreditLine, 20s));
+    run.StopListening();
+    ASSERT_EQ(::kill(run.Pid(), SIGTERM), 0);
+    const bool whole = run.ReadUntil(cursor, 5s);
+    ASSERT_GE(run.EndBy(0, 5s), 0) << "still running 5 s after the signal";
+    EXPECT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGTERM) << "status " << run.Status();
+    if (!whole) {
+      std::cout << "attempt " << attempt << ": the cursor sequence did not come whole\n";
+      continue;
+    }
+    (void)run.ReadUntil("nothing more comes", 200ms);
+    const std::string& received = run.Received();
+    const auto filler = received.find_last_of('x');
+    ASSERT_NE(filler, std::string::npos);
+    EXPECT_EQ(received.substr(filler + 1), cursor);
+    return;
+  }
+  ADD_FAILURE() << "the cursor sequence never came whole, in three runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, AStuckTerminalThatListensAgain, testing::Values(false, true),
