@@ -203,6 +203,18 @@ TEST(TerminalRenderer, ErasesBeyondItsOwnCellsOnALargerTerminalOnlyAfterARealCle
   EXPECT_EQ(Render(renderer, model), "\x1b[2H" + std::string(80, ' '));
 }
 
+// A row is passed over only when every cell of it shows what it should:
+// here only its first cell changed, and the next row begins as it does.
+TEST(TerminalRenderer, DrawsARowWhoseFirstCellAloneChanged) {
+  ScreenModel model;
+  TerminalRenderer renderer(25, 80, true);
+  model.Clear();
+  WriteAt(model, 3, 1, "x", false);
+  (void)Render(renderer, model);
+  WriteAt(model, 3, 1, " ", false);
+  EXPECT_EQ(Render(renderer, model), "\x1b[3H ");
+}
+
 TEST(TerminalRenderer, AfterAResizeOrARedrawResetsTheTerminalAndDrawsEverythingVisibleAnew) {
   ScreenModel model;
   TerminalRenderer renderer(25, 80, true);
