@@ -320,6 +320,60 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, KilledDuringAPause,
                            return name != nullptr ? std::string(name) : "RT" + std::to_string(param.param);
                          });
 
+// Two ending signals at once (both pending when the run goes on): one end
+// at a time, by the first delivered (the lower number, SIGHUP), the other
+// held off until the process is gone.
+TEST(EndedDuringAPause, ByTwoSignalsAtOnceOnceByTheFirst) {
+  TmuxTerminal terminal(DaysLikeScreen("sleep:5000"));
+  ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 5s));
+  const int pid = terminal.ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(testing_support::WaitUntil(
+      [&] {
+        const auto stat = testing_support::StatOf(pid);
+        return stat && stat->state == 'T';
+      },
+      5s))
+      << "the run did not stop";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_EQ(::kill(pid, SIGHUP), 0);
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  ASSERT_TRUE(terminal.WaitForExit(8s));
+  EXPECT_EQ(terminal.ExitStatus(), 128 + SIGHUP);
+  testing_support::ExpectCursorAtRow24AndSettingsRestored(terminal);
+  EXPECT_EQ(terminal.Screen(), kDaysLikeScreenShown);
+}
+
+// Ended during a pause before anything was drawn: the terminal's text and
+// cursor stay as the shell left them.
+TEST(EndedDuringAPause, BeforeTheFirstScreenLeavesTheTerminalAsItWas) {
+  TerminalOptions options;
+  options.preamble = "printf 'prompt> '";
+  TmuxTerminal terminal(Driver({"sleep:5000"}), options);
+  int pid = 0;
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return (pid = terminal.ProgramPid()) > 0; }, 5s));
+  // Asleep in the pause, as its system call or, where /proc hides that, as
+  // the kernel function it waits in says.
+  ASSERT_TRUE(testing_support::WaitUntil(
+      [&] {
+        const auto call = testing_support::BlockedIn(pid);
+        const auto channel = testing_support::WaitChannelOf(pid);
+        return (call && (call->number == SYS_clock_nanosleep || call->number == SYS_nanosleep)) ||
+               (channel && channel->function.find("nanosleep") != std::string::npos);
+      },
+      5s))
+      << "the pause never began";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForExit(8s));
+  EXPECT_EQ(terminal.ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(terminal.Screen(), ScreenWith({{1, 1, "prompt>"}}));
+  const auto cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, 1);
+  EXPECT_EQ(cursor.column, 9);
+  EXPECT_TRUE(cursor.visible);
+}
+
 // The same end with standard input not the terminal (standard error goes
 // to a file here): the cursor is shown through a descriptor of the
 // display's own.
