@@ -226,6 +226,14 @@ TEST(TerminalRenderer, AfterAResizeOrARedrawResetsTheTerminalAndDrawsEverythingV
   EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2J\x1b[3H" + std::string(40, 'w'));
   renderer.Redraw();
   EXPECT_EQ(Render(renderer, model), kStart + "\x1b[2J\x1b[3H" + std::string(40, 'w'));
+  // Without a clear of the program's, nothing is erased, and what it wrote
+  // is drawn again all the same.
+  ScreenModel written;
+  TerminalRenderer other(25, 80, true);
+  WriteAt(written, 3, 10, "hi", false);
+  (void)Render(other, written);
+  other.Resize(25, 80);
+  EXPECT_EQ(Render(other, written), kStart + "\x1b[3;10Hhi");
 }
 
 // The longest render there is reaches the terminal whole, in pieces of the
