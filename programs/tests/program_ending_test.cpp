@@ -491,6 +491,29 @@ TEST(KeysStreamingIn, AreDiscardedHalfASecondAtATimeAndDoNotKeepTheRunFromEnding
   EXPECT_LT(seconds, 2.6) << "a discard went on well past its half second";
 }
 
+// Keys that come in pieces with gaps shorter than the discard's 50 ms of
+// quiet (a paste the terminal passes on a little at a time) are one stream:
+// the discard before the key wait takes them all, none of them ends the
+// wait, and a key typed once they have stopped does. The pieces go on from
+// the quarter second's look into the discard and stop well within its half
+// second.
+TEST(KeysComingInPieces, AreDiscardedAsOneStreamWhileTheirGapsAreShorterThanTheQuiet) {
+  ScratchDirectory directory;
+  std::filesystem::create_directory(directory.File("MAILGET.TXT"));
+  PseudoTerminalRun run(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path());
+  ASSERT_TRUE(run.ReadUntil(kKeyWait, 20s));
+  const auto keyWait = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - keyWait < 350ms) {
+    ASSERT_TRUE(run.Type("k"));
+    std::this_thread::sleep_for(15ms);  // the gap between two pieces
+  }
+  EXPECT_FALSE(run.WaitForItsEnd(1s)) << "a key of the pieces ended the key wait";
+  ASSERT_TRUE(run.Type("k"));
+  EXPECT_TRUE(run.WaitForItsEnd(5s)) << "the key typed after the pieces did not end the key wait";
+  ASSERT_GE(run.EndBy(0, 5s), 0);
+  EXPECT_TRUE(WIFEXITED(run.Status()) && WEXITSTATUS(run.Status()) == 0) << "status " << run.Status();
+}
+
 TEST(UnderJobControl, ARedirectedRunContinuedInTheBackgroundShowsTheCursorAgainAtItsEnd) {
   ScratchDirectory directory;
   TerminalOptions options;

@@ -278,6 +278,53 @@ TEST(UnderJobControl, ARedirectedBackgroundRunWithTostopDecidesAndLeavesTheDispl
   EXPECT_TRUE(terminal.SettingsRestored());
 }
 
+// The same run ended by a signal during its first pause: its end shows no
+// cursor either, since it never hid one.
+TEST(UnderJobControl, ARedirectedBackgroundRunEndedByASignalLeavesAHiddenCursorHidden) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.preamble = "printf 'the user works here\\033[?25l'";
+  std::vector<std::string> argv = {
+      "sh", "-c", "stty tostop; set -m; \"$@\" > /dev/null < /dev/null & echo $! > program.pid; wait $!; stty -tostop",
+      "sh"};
+  const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
+  argv.insert(argv.end(), program.begin(), program.end());
+  TmuxTerminal terminal(argv, options);
+  const int pid = ProgramPid(directory);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitForState(pid, false, 'S', 10s)) << "never seen in its pause";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForExit(10s)) << "still running after the signal";
+  EXPECT_EQ(terminal.Screen(), testing_support::ScreenWith({{1, 1, "the user works here"}}));
+  EXPECT_FALSE(terminal.Cursor().visible) << "a run that never drew showed the cursor at its signal's end";
+  EXPECT_TRUE(terminal.SettingsRestored());
+}
+
+// A window resized during the first pause is drawn anew once, at once for
+// its new size; the trigger screen and the end draw only what changed.
+TEST(SharedTerminal, AResizeDuringAPauseDrawsEverythingAnewOnceOnly) {
+  ScratchDirectory directory;
+  TerminalOptions options;
+  options.workDirectory = directory.Path();
+  options.recordOutput = true;
+  TmuxTerminal terminal(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), options);
+  ASSERT_TRUE(terminal.WaitForText(kCredit, 10s));
+  terminal.Resize(24, 80);
+  ASSERT_TRUE(terminal.WaitForExit(30s));
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
+  std::string output;
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] {
+        output = terminal.Output();
+        return output.find("\x1b[?25h") != std::string::npos;
+      },
+      5s))
+      << "the cursor was never shown again in what the pane received";
+  EXPECT_EQ(Occurrences(output, kDrawnAnew), 2);
+}
+
 TEST(SharedTerminal, AKeyWaitOnANonBlockingTerminalStillWaitsForAKey) {
   TerminalOptions options;
   options.preamble =
