@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -498,20 +499,37 @@ TEST(KeysStreamingIn, AreDiscardedHalfASecondAtATimeAndDoNotKeepTheRunFromEnding
 // the quarter second's look into the discard and stop well within its half
 // second.
 TEST(KeysComingInPieces, AreDiscardedAsOneStreamWhileTheirGapsAreShorterThanTheQuiet) {
-  ScratchDirectory directory;
-  std::filesystem::create_directory(directory.File("MAILGET.TXT"));
-  PseudoTerminalRun run(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path());
-  ASSERT_TRUE(run.ReadUntil(kKeyWait, 20s));
-  const auto keyWait = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - keyWait < 350ms) {
+  // A run where this test itself was held up for most of the quiet between
+  // two pieces shows nothing: it is tried again.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    ScratchDirectory directory;
+    std::filesystem::create_directory(directory.File("MAILGET.TXT"));
+    PseudoTerminalRun run(ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday), directory.Path());
+    ASSERT_TRUE(run.ReadUntil(kKeyWait, 20s));
+    const auto keyWait = std::chrono::steady_clock::now();
+    auto typed = keyWait;
+    std::chrono::steady_clock::duration longestGap{};
+    while (std::chrono::steady_clock::now() - keyWait < 350ms) {
+      ASSERT_TRUE(run.Type("k"));
+      const auto now = std::chrono::steady_clock::now();
+      longestGap = std::max(longestGap, now - typed);
+      typed = now;
+      std::this_thread::sleep_for(15ms);  // the gap between two pieces
+    }
+    if (longestGap >= 40ms) {
+      std::cout << "attempt " << attempt << ": two pieces came "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count() << " ms apart\n";
+      continue;
+    }
+    EXPECT_FALSE(run.WaitForItsEnd(1s)) << "a key of the pieces ended the key wait";
     ASSERT_TRUE(run.Type("k"));
-    std::this_thread::sleep_for(15ms);  // the gap between two pieces
+    EXPECT_TRUE(run.WaitForItsEnd(5s)) << "the key typed after the pieces did not end the key wait";
+    ASSERT_GE(run.EndBy(0, 5s), 0);
+    EXPECT_TRUE(WIFEXITED(run.Status()) && WEXITSTATUS(run.Status()) == 0) << "status " << run.Status();
+    return;
   }
-  EXPECT_FALSE(run.WaitForItsEnd(1s)) << "a key of the pieces ended the key wait";
-  ASSERT_TRUE(run.Type("k"));
-  EXPECT_TRUE(run.WaitForItsEnd(5s)) << "the key typed after the pieces did not end the key wait";
-  ASSERT_GE(run.EndBy(0, 5s), 0);
-  EXPECT_TRUE(WIFEXITED(run.Status()) && WEXITSTATUS(run.Status()) == 0) << "status " << run.Status();
+  GTEST_SKIP() << "in three runs this machine held the test up for 40 ms or more between two pieces";
 }
 
 TEST(UnderJobControl, ARedirectedRunContinuedInTheBackgroundShowsTheCursorAgainAtItsEnd) {
