@@ -569,6 +569,35 @@ TEST(ConsoleRedirected, EndedByASignalInTheBackgroundShowsTheCursorWhereItIs) {
   EXPECT_EQ(after.column, before.column);
 }
 
+// A run drawn on its standard output draws there from the background too
+// (without tostop): ended by a signal there, it places the cursor as in the
+// foreground.
+TEST(ConsoleInTerminal, EndedByASignalInTheBackgroundPlacesTheCursorAsInTheForeground) {
+  const std::vector<std::string> screen = DaysLikeScreen("sleep:20000");
+  std::vector<std::string> argv = {"sh", "-c", "set -m; \"$@\"; stty sane; bg > /dev/null; wait", "sh"};
+  argv.insert(argv.end(), screen.begin(), screen.end());
+  TmuxTerminal terminal(argv);
+  int pid = 0;
+  ASSERT_TRUE(
+      testing_support::WaitUntil([&] { return (pid = testing_support::ChildOf(terminal.ProgramPid())) > 0; }, 10s))
+      << "the run did not start";
+  ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 10s));
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(testing_support::WaitUntil(
+      [&] {
+        const auto stat = testing_support::StatOf(pid);
+        return stat && stat->state != 'T' && !stat->InForeground();
+      },
+      10s, 20ms))
+      << "the run was not continued in the background";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(terminal.WaitForExit(8s));
+  const auto cursor = terminal.Cursor();
+  EXPECT_TRUE(cursor.visible) << "the cursor stayed hidden";
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_EQ(cursor.column, 1);
+}
+
 // A controlling terminal that cannot be drawn on is not drawn on at all.
 TEST(ConsoleRedirected, ADumbTerminalIsLeftAsItWas) {
   const testing_support::ScratchDirectory directory;
