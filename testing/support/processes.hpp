@@ -143,28 +143,31 @@ inline std::optional<WaitChannel> WaitChannelOf(int pid) {
 // keys before it polls 50 ms at most, so a key sent from then on ends the
 // wait). Where the system has no poll call of its own, a ppoll on one
 // descriptor is taken for it. Where /proc does not show the call (Yama's
-// restricted ptrace, for a process that is not this one's descendant), a
-// poll that has lasted 100 ms is: the process seen in poll at two looks
-// that far apart without having given up the processor in between.
+// restricted ptrace, for a process that is not this one's descendant), or
+// does not show it at a look, a poll that has lasted 100 ms is: the
+// process seen in poll at two looks that far apart without having given up
+// the processor in between.
 inline bool WaitUntilWaitingForAKey(int pid, std::chrono::milliseconds timeout) {
   std::ifstream systemCall("/proc/" + std::to_string(pid) + "/syscall");  // refused at the read, not the open
-  if (std::string word; systemCall >> word) {
-    return WaitUntil(
-        [pid] {
-          const auto call = BlockedIn(pid);
-#ifdef SYS_poll
-          return call && call->number == SYS_poll && call->arguments[1] == "0x1" && call->arguments[2] == "0xc8";
-#else
-          return call && call->number == SYS_ppoll && call->arguments[1] == "0x1";
-#endif
-        },
-        timeout);
-  }
+  std::string word;
+  const bool callShown = static_cast<bool>(systemCall >> word);
   constexpr std::chrono::milliseconds kLongerThanTheDiscarding{100};
   std::optional<WaitChannel> first;
   auto since = std::chrono::steady_clock::now();
   return WaitUntil(
       [&] {
+        if (callShown) {
+          const auto call = BlockedIn(pid);
+#ifdef SYS_poll
+          if (call && call->number == SYS_poll && call->arguments[1] == "0x1" && call->arguments[2] == "0xc8") {
+            return true;
+          }
+#else
+          if (call && call->number == SYS_ppoll && call->arguments[1] == "0x1") {
+            return true;
+          }
+#endif
+        }
         const auto now = WaitChannelOf(pid);
         // do_sys_poll, or poll_schedule_timeout where a kernel names that
         const bool inPoll = now && now->function.find("poll") != std::string::npos;
