@@ -28,6 +28,22 @@ settings_file() {  # FILE NAME=VALUE...
 }
 settings() { settings_file /etc/default/daytrigger "$@"; }
 lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
+# systemctl start UNIT..., started once more where systemd itself could
+# not set up a unit's process (status 219, CGROUP, seen with many booted
+# containers side by side): that failure is the machine's, and any other
+# stands as the unit's.
+start_units() {
+  systemctl start "$@" && return 0
+  start_status=$?
+  set_up_failed=""
+  for unit; do
+    [ "$(systemctl show -P ExecMainStatus "$unit")" = 219 ] && set_up_failed="$set_up_failed $unit"
+  done
+  [ -n "$set_up_failed" ] || return "$start_status"
+  echo "note: systemd could not set up the process of$set_up_failed (status 219); started again"
+  systemctl reset-failed "$@"
+  systemctl start "$@"
+}
 # The journal's lines of a unit since a moment (date's %Y-%m-%d %H:%M:%S.%6N).
 since_now() { date '+%Y-%m-%d %H:%M:%S.%6N'; }
 journal_of() {  # UNIT SINCE

@@ -24,7 +24,7 @@ END
   done
 }
 start_all() {  # WHAT: starts both units at once and waits for both
-  systemctl start daytrigger-mail.service daytrigger-mail@south.service ||
+  start_units daytrigger-mail.service daytrigger-mail@south.service ||
     fail "$1: $(journalctl -u daytrigger-mail.service -u daytrigger-mail@south.service -o cat | tail -n 4)"
 }
 # Runs with the dynamic user first, as an operator's first set-up does.

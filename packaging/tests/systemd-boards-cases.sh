@@ -31,7 +31,7 @@ for board in $boards; do
     fail "the README's dry run for $board: $dry_runs"
   [ "$(systemctl is-active "daytrigger-mail@$board.timer")" = active ] || fail "daytrigger-mail@$board.timer is not active"
 done
-systemctl start daytrigger-mail@north.service daytrigger-mail@south.service ||
+start_units daytrigger-mail@north.service daytrigger-mail@south.service ||
   fail "a board's service failed: $(journalctl -u 'daytrigger-mail@*' -o cat | tail -n 3)"
 for board in $boards; do
   case $board in north) days="Monday Thursday" ;; *) days="Tuesday Friday" ;; esac
@@ -78,7 +78,7 @@ pass "two boards started at once: each job once, both running together, in $(sta
 settings_file /etc/default/daytrigger@north "MAILDAY1=$today" "MAIL_JOB=echo ran >> runs"
 settings_file /etc/default/daytrigger@south "MAILDAY1=$other" "MAIL_JOB=echo ran >> runs"
 since="$(since_now)"
-systemctl start daytrigger-mail@north.service daytrigger-mail@south.service || fail "a day chosen for north only: a unit failed"
+start_units daytrigger-mail@north.service daytrigger-mail@south.service || fail "a day chosen for north only: a unit failed"
 [ "$(lines "$(state mail north)/runs")" = 2 ] && [ "$(lines "$(state mail south)/runs")" = 1 ] ||
   fail "a day chosen for north only: north ran $(lines "$(state mail north)/runs"), south $(lines "$(state mail south)/runs")"
 journal_of daytrigger-mail@south.service "$since" | grep -q ", not a chosen day ($other): the mail transfer is not due$" ||
@@ -87,7 +87,7 @@ pass "a day chosen for north alone: north's job ran, south's did not and its jou
 
 # A board's packing job, in its own directory.
 settings_file /etc/default/daytrigger@north "PACKDAY1=$today" "PACK_JOB=echo packed > packed"
-systemctl start daytrigger-pack@north.service || fail "daytrigger-pack@north.service failed"
+start_units daytrigger-pack@north.service || fail "daytrigger-pack@north.service failed"
 [ "$(cat "$(state pack north)/packed" 2> /dev/null)" = packed ] || fail "north's packing job did not run"
 pass "daytrigger-pack@north.service: the packing job ran in $(state pack north)"
 

@@ -17,12 +17,12 @@ chmod 755 /home/bbs
 printf 'server=example\n' > /home/bbs/fetch.conf
 chmod 644 /home/bbs/fetch.conf
 settings "MAILDAY1=$today" 'MAIL_JOB=cat /home/bbs/fetch.conf > read; echo "$HOME $(id -un)" > who'
-systemctl start daytrigger-mail.service || fail "the job reading a home failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
+start_units daytrigger-mail.service || fail "the job reading a home failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
 [ "$(cat "$mail_state/read" 2> /dev/null)" = server=example ] || fail "the job read $(cat "$mail_state/read" 2> /dev/null)"
 who="$(cat "$mail_state/who" 2> /dev/null)"
 [ "$who" = "/var/lib/daytrigger-mail daytrigger-mail" ] || fail "the job's HOME and name: $who"
 settings "MAILDAY1=$today" "MAIL_JOB=touch /home/bbs/written"
-systemctl start daytrigger-mail.service 2> /dev/null && fail "the job wrote into a home"
+start_units daytrigger-mail.service 2> /dev/null && fail "the job wrote into a home"
 [ ! -e /home/bbs/written ] || fail "/home/bbs/written is there"
 pass "the job read /home/bbs/fetch.conf, could not write there, and is \"$who\" (HOME, name)"
 
@@ -56,7 +56,7 @@ echo "from the mail job" | nc -N -w 5 192.0.2.1 2525 && echo tcp >> "$done_"
 END
 chmod 755 /usr/local/bin/daytrigger-test-job
 settings "MAILDAY1=$today" "MAIL_JOB=/usr/local/bin/daytrigger-test-job"
-systemctl start daytrigger-mail.service || fail "the jobs' service failed"
+start_units daytrigger-mail.service || fail "the jobs' service failed"
 wait "$peer" 2> /dev/null
 steps="$(tr '\n' ' ' < "$mail_state/steps" 2> /dev/null)"
 [ "$steps" = "nice ionice python jit refused tcp " ] || fail "of the job's steps only these worked: $steps"
@@ -73,7 +73,7 @@ mkdir -p /etc/systemd/system/daytrigger-mail.service.d
 printf '[Service]\nUser=bbs\nReadWritePaths=/var/spool/bbs\n' > /etc/systemd/system/daytrigger-mail.service.d/bbs.conf
 systemctl daemon-reload
 settings "MAILDAY1=$today" 'MAIL_JOB=echo "$(id -un) $HOME $(cat /home/bbs/credentials)" > /var/spool/bbs/fetched'
-systemctl start daytrigger-mail.service || fail "the job as bbs failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
+start_units daytrigger-mail.service || fail "the job as bbs failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
 owner="$(stat -c '%U %a' /var/spool/bbs/fetched 2> /dev/null)"
 [ "$(cat /var/spool/bbs/fetched 2> /dev/null)" = "bbs /home/bbs secret" ] && [ "$owner" = "bbs 644" ] ||
   fail "the job as bbs wrote $(cat /var/spool/bbs/fetched 2> /dev/null), owned and mode: $owner"
@@ -84,7 +84,7 @@ cp /root/daytrigger-setuid-job.conf /etc/systemd/system/daytrigger-mail.service.
 systemctl daemon-reload
 settings "MAILDAY1=$today" \
   "MAIL_JOB=printf 'Subject: daytrigger-setuid\\n\\nfrom the mail job\\n' | /usr/sbin/sendmail -odi bbs"
-systemctl start daytrigger-mail.service || fail "the sendmail job failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
+start_units daytrigger-mail.service || fail "the sendmail job failed: $(journalctl -u daytrigger-mail -o cat | tail -n 3)"
 grep -qs 'Subject: daytrigger-setuid' /var/mail/bbs ||
   fail "exim4 delivered nothing into /var/mail/bbs: $(tail -n 3 /var/log/exim4/mainlog) ($(exim4 -bpc) queued)"
 exposure_setuid="$(systemd-analyze security daytrigger-mail.service 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')"

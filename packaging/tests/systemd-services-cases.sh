@@ -37,7 +37,7 @@ dry_run="$(sh -c "$set_up" 2>&1)" || fail "the README's set-up failed: $dry_run"
 case $today in Monday | Friday) due=yes decision="a chosen day" ;; *) due=no decision="not a chosen day" ;; esac
 echo "$dry_run" | grep -q "^mail-if-due.sh: today is $(echo "$today" | tr a-z A-Z), $decision (monday, friday): " ||
   fail "the README's dry run said: $dry_run"
-systemctl start daytrigger-mail.service || fail "the README's set-up: the service failed"
+start_units daytrigger-mail.service || fail "the README's set-up: the service failed"
 if [ "$due" = yes ]; then
   [ -f "$mail_state/fetched" ] || fail "the README's set-up: fetch-mail did not run on $today"
 else
@@ -55,7 +55,7 @@ END
   service="daytrigger-$name.service"
   settings "$variable=$today" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
   since="$(date '+%Y-%m-%d %H:%M:%S.%6N')"
-  systemctl start "$service" || fail "$service failed on a chosen day: $(journalctl -u "$service" -o cat | tail -n 5)"
+  start_units "$service" || fail "$service failed on a chosen day: $(journalctl -u "$service" -o cat | tail -n 5)"
   [ "$(lines "$state/runs")" -eq 1 ] || fail "$service on a chosen day: $(lines "$state/runs") runs of the job"
   [ ! -e "$state/$file" ] || fail "$service left $file after the job"
   due="$(journalctl -u "$service" --since "$since" -o cat | grep "^$name-if-due.sh: today is ")"
@@ -63,7 +63,7 @@ END
     fail "$service on a chosen day: the journal says $due"
   settings "$variable=$other" "${prefix}_JOB=echo ran >> /var/lib/daytrigger-$name/runs"
   since="$(date '+%Y-%m-%d %H:%M:%S.%6N')"
-  systemctl start "$service" || fail "$service failed on another day"
+  start_units "$service" || fail "$service failed on another day"
   [ "$(lines "$state/runs")" -eq 1 ] || fail "$service ran the job on a day not chosen"
   not_due="$(journalctl -u "$service" --since "$since" -o cat | grep "^$name-if-due.sh: today is ")"
   echo "$not_due" | grep -q ", not a chosen day ($other): .* is not due\$" ||
@@ -75,7 +75,7 @@ done
 mkdir "$mail_state/MAILGET.TXT"
 settings "MAILDAY1=$today" "MAIL_JOB=echo ran >> /var/lib/daytrigger-mail/runs"
 since="$(date '+%Y-%m-%d %H:%M:%S')"
-if systemctl start daytrigger-mail.service 2> /dev/null; then
+if start_units daytrigger-mail.service 2> /dev/null; then
   fail "daytrigger-mail.service succeeded with a directory in the way"
 fi
 result="$(systemctl show -P Result daytrigger-mail.service)"
@@ -90,7 +90,7 @@ pass "a directory in the way: the unit failed ($result), the report is in the jo
 # A % in the file is the job's, and what the job makes has ordinary
 # permissions.
 settings "MAILDAY1=$today" "MAIL_JOB=date +%T > /var/lib/daytrigger-mail/time"
-systemctl start daytrigger-mail.service || fail "the job with a % failed"
+start_units daytrigger-mail.service || fail "the job with a % failed"
 grep -qx '[0-2][0-9]:[0-5][0-9]:[0-6][0-9]' "$mail_state/time" ||
   fail "date +%T wrote $(cat "$mail_state/time" 2> /dev/null)"
 [ "$(stat -c %a "$mail_state/time")" = 644 ] || fail "the job's file is mode $(stat -c %a "$mail_state/time")"

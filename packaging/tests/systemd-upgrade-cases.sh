@@ -65,7 +65,7 @@ END
   for day in "$today" "$other"; do
     printf 'MAILDAY1=%s\nMAIL_JOB=%s\n' "$day" "$old_job" > /etc/default/daytrigger
     since="$(date '+%Y-%m-%d %H:%M:%S.%6N')"
-    systemctl start daytrigger-mail.service 2> /dev/null && fail "a settings file of the old form on $day: the unit succeeded"
+    start_units daytrigger-mail.service 2> /dev/null && fail "a settings file of the old form on $day: the unit succeeded"
     refused="$(journalctl -u daytrigger-mail.service --since "$since" -o cat | grep 'is not read: line 2')"
     echo "$refused" | grep -qF "write MAIL_JOB='$old_job' instead" ||
       fail "a settings file of the old form on $day: the journal says $(journalctl -u daytrigger-mail.service --since "$since" -o cat)"
