@@ -533,6 +533,21 @@ TEST(ConsoleRedirected, StandardOutputGetsThePlainStreamAndTheDisplayIsLeftBlank
   EXPECT_TRUE(cursor.visible);
 }
 
+// Stops the run, which the job-control shell around it continues in the
+// background (bg): true once it runs there, out of the terminal's
+// foreground.
+bool StoppedThenInTheBackground(int pid) {
+  if (::kill(pid, SIGSTOP) != 0) {
+    return false;
+  }
+  return testing_support::WaitUntil(
+      [&] {
+        const auto stat = testing_support::StatOf(pid);
+        return stat && stat->state != 'T' && !stat->InForeground();
+      },
+      10s, 20ms);
+}
+
 // Stopped and continued in the background, a redirected run no longer
 // draws on the display: ended there by a signal, it shows the cursor
 // again where the terminal has it, moving it nowhere.
@@ -551,15 +566,7 @@ TEST(ConsoleRedirected, EndedByASignalInTheBackgroundShowsTheCursorWhereItIs) {
       << "the run did not start";
   ASSERT_TRUE(testing_support::WaitUntil([&] { return !terminal.Cursor().visible; }, 10s, 20ms))
       << "the run did not hide the cursor";
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  // Continued by bg: no longer in the terminal's foreground.
-  ASSERT_TRUE(testing_support::WaitUntil(
-      [&] {
-        const auto stat = testing_support::StatOf(pid);
-        return stat && stat->state != 'T' && !stat->InForeground();
-      },
-      10s, 20ms))
-      << "the run was not continued in the background";
+  ASSERT_TRUE(StoppedThenInTheBackground(pid)) << "the run was not continued in the background";
   const auto before = terminal.Cursor();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   ASSERT_TRUE(terminal.WaitForExit(8s));
@@ -582,14 +589,7 @@ TEST(ConsoleInTerminal, EndedByASignalInTheBackgroundPlacesTheCursorAsInTheForeg
       testing_support::WaitUntil([&] { return (pid = testing_support::ChildOf(terminal.ProgramPid())) > 0; }, 10s))
       << "the run did not start";
   ASSERT_TRUE(terminal.WaitForText("daytrigger credit line!", 10s));
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(testing_support::WaitUntil(
-      [&] {
-        const auto stat = testing_support::StatOf(pid);
-        return stat && stat->state != 'T' && !stat->InForeground();
-      },
-      10s, 20ms))
-      << "the run was not continued in the background";
+  ASSERT_TRUE(StoppedThenInTheBackground(pid)) << "the run was not continued in the background";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   ASSERT_TRUE(terminal.WaitForExit(8s));
   const auto cursor = terminal.Cursor();

@@ -258,6 +258,17 @@ TEST(UnderJobControl, StoppedAndBroughtBackDuringAPauseEchoesNoKeyAndEndsOnTheUn
   EXPECT_EQ(Occurrences(output, kDrawnAnew), 2);
 }
 
+// vorlidan on a Friday, redirected and started in the background with
+// tostop on, as the example script calls it (its pid in program.pid).
+std::vector<std::string> RedirectedBackgroundRunWithTostop() {
+  std::vector<std::string> argv = {
+      "sh", "-c", "stty tostop; set -m; \"$@\" > /dev/null < /dev/null & echo $! > program.pid; wait $!; stty -tostop",
+      "sh"};
+  const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
+  argv.insert(argv.end(), program.begin(), program.end());
+  return argv;
+}
+
 // With tostop, a redirected run in the background, as the example script
 // calls it, must neither stop nor touch the terminal the user works in.
 TEST(UnderJobControl, ARedirectedBackgroundRunWithTostopDecidesAndLeavesTheDisplayAlone) {
@@ -266,11 +277,7 @@ TEST(UnderJobControl, ARedirectedBackgroundRunWithTostopDecidesAndLeavesTheDispl
   options.workDirectory = directory.Path();
   // The user's program has hidden the cursor: it stays hidden.
   options.preamble = "printf 'the user works here\\033[?25l'";
-  std::vector<std::string> argv = {"sh", "-c",
-                                   "stty tostop; set -m; \"$@\" > /dev/null < /dev/null & wait $!; stty -tostop", "sh"};
-  const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
-  argv.insert(argv.end(), program.begin(), program.end());
-  TmuxTerminal terminal(argv, options);
+  TmuxTerminal terminal(RedirectedBackgroundRunWithTostop(), options);
   ASSERT_TRUE(terminal.WaitForExit(25s)) << "the run stopped or never ended";
   EXPECT_EQ(ReadBytes(directory.File("MAILGET.TXT")), kMailTriggerLine);
   EXPECT_EQ(terminal.Screen(), testing_support::ScreenWith({{1, 1, "the user works here"}}));
@@ -285,12 +292,7 @@ TEST(UnderJobControl, ARedirectedBackgroundRunEndedByASignalLeavesAHiddenCursorH
   TerminalOptions options;
   options.workDirectory = directory.Path();
   options.preamble = "printf 'the user works here\\033[?25l'";
-  std::vector<std::string> argv = {
-      "sh", "-c", "stty tostop; set -m; \"$@\" > /dev/null < /dev/null & echo $! > program.pid; wait $!; stty -tostop",
-      "sh"};
-  const auto program = ProgramArgv(kVorlidan, {"MAILDAY1=FRIDAY"}, kFriday);
-  argv.insert(argv.end(), program.begin(), program.end());
-  TmuxTerminal terminal(argv, options);
+  TmuxTerminal terminal(RedirectedBackgroundRunWithTostop(), options);
   const int pid = ProgramPid(directory);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitForState(pid, false, 'S', 10s)) << "never seen in its pause";
